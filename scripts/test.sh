@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The whole test suite: installs what is missing, checks the format, runs clang-tidy on the
+# core, builds and runs the core tests under AddressSanitizer and UBSan, the concurrency tests
+# under ThreadSanitizer, and last the full suite in a normal build. Stops at the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+out=$root/build/test
+
+step() { printf '\n==== %s\n' "$*"; }
+
+step "set-up"
+bash scripts/setup.sh
+
+step "format"
+bash scripts/check_format.sh
+
+configure() {  # configure DIR [CMAKE OPTIONS...]
+    local dir=$1
+    shift
+    cmake -S "$root" -B "$dir" -DTALLWICK_WERROR=ON "$@" >"$dir.configure.log" 2>&1 ||
+        { cat "$dir.configure.log"; return 1; }
+}
+mkdir -p "$out"
+
+step "AddressSanitizer and UBSan: core tests"
+configure "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DTALLWICK_SANITIZE=address,undefined \
+    -DTALLWICK_TEST_LABELS=core -DTALLWICK_BUILD_BENCH=OFF
+cmake --build "$out/asan" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure
+
+step "ThreadSanitizer: concurrency tests"
+configure "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLWICK_SANITIZE=thread \
+    -DTALLWICK_TEST_LABELS=concurrency -DTALLWICK_BUILD_BENCH=OFF
+cmake --build "$out/tsan" -j "$jobs"
+# Without address-space randomization ThreadSanitizer works on kernels with many random bits.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    setarch "$(uname -m)" -R ctest --test-dir "$out/tsan" -j "$jobs" --output-on-failure
+
+step "normal build"
+configure "$out/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$out/release" -j "$jobs"
+
+step "clang-tidy: core"
+bash scripts/check_tidy.sh "$out/release"
+
+step "the whole suite"
+ctest --test-dir "$out/release" -j "$jobs" --output-on-failure

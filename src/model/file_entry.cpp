@@ -1,0 +1,84 @@
+#include "model/file_entry.h"
+
+#include <algorithm>
+
+Properties::Properties(std::vector<PropertyValue> values, const std::vector<std::string>& keys) {
+    const std::size_t n = std::min(values.size(), keys.size());
+    entries_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (objectForKey(keys[i]) == nullptr) {
+            entries_.emplace_back(keys[i], std::move(values[i]));
+        }
+    }
+}
+
+const PropertyValue* Properties::objectForKey(std::string_view key) const {
+    for (const Entry& entry : entries_) {
+        if (entry.first == key) {
+            return &entry.second;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+const std::vector<std::string>& fixedKeys() {
+    static const std::vector<std::string> list{
+        std::string(keys::status), std::string(keys::filepath), std::string(keys::expected),
+        std::string(keys::result)};
+    return list;
+}
+
+}  // namespace
+
+TWFileEntry::TWFileEntry()
+    : properties_({ImageName(), std::string("/"), std::string(), std::string()}, fixedKeys()) {}
+
+FileEntryRef TWFileEntry::make(ImageName status, std::string filepath, std::string expected,
+                               std::string result) {
+    auto entry = std::make_shared<TWFileEntry>();
+    entry->setProperties(
+        Properties({status, std::move(filepath), std::move(expected), std::move(result)},
+                   entry->defaultKeys()));
+    return entry;
+}
+
+void TWFileEntry::setProperties(const Properties& properties) {
+    if (&properties == &properties_) {
+        return;
+    }
+    properties_ = properties;
+}
+
+void TWFileEntry::setProperties(Properties&& properties) {
+    if (&properties == &properties_) {
+        return;
+    }
+    properties_ = std::move(properties);
+}
+
+const std::vector<std::string>& TWFileEntry::defaultKeys() const {
+    return fixedKeys();
+}
+
+const PropertyValue* TWFileEntry::valueForKey(std::string_view key) const {
+    return valueForUndefinedKey(key);
+}
+
+const PropertyValue* TWFileEntry::valueForUndefinedKey(std::string_view key) const {
+    return properties_.objectForKey(key);
+}
+
+const std::string& TWFileEntry::text(std::string_view key) const {
+    static const std::string empty;
+    const PropertyValue* value = properties_.objectForKey(key);
+    const auto* text = value == nullptr ? nullptr : std::get_if<std::string>(value);
+    return text == nullptr ? empty : *text;
+}
+
+ImageName TWFileEntry::status() const {
+    const PropertyValue* value = properties_.objectForKey(keys::status);
+    const auto* image = value == nullptr ? nullptr : std::get_if<ImageName>(value);
+    return image == nullptr ? ImageName() : *image;
+}

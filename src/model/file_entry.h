@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "model/image_name.h"
+
+// The four keys of every record, in their fixed order.
+namespace keys {
+inline constexpr std::string_view status = "status";      // an image
+inline constexpr std::string_view filepath = "filepath";  // the file's full path (its bytes)
+inline constexpr std::string_view expected = "expected";  // the expected checksum, or ""
+inline constexpr std::string_view result = "result";      // the computed checksum, or ""
+}  // namespace keys
+
+// The two sentinel texts.
+namespace sentinels {
+inline constexpr std::string_view missing = "Missing";                   // in "result"
+inline constexpr std::string_view unknown = "Unknown (not recognized)";  // in "expected"
+}  // namespace sentinels
+
+using PropertyValue = std::variant<ImageName, std::string>;
+
+// A record's dictionary: key text to value. Keys keep the order in which they were given.
+class Properties {
+  public:
+    Properties() = default;
+    // Pairs the values with the keys position by position; a key given twice keeps its
+    // first value. Extra values or keys beyond the shorter list are ignored.
+    Properties(std::vector<PropertyValue> values, const std::vector<std::string>& keys);
+
+    // The value under `key`, or null when the dictionary holds none.
+    const PropertyValue* objectForKey(std::string_view key) const;
+    std::size_t count() const { return entries_.size(); }
+
+    using Entry = std::pair<std::string, PropertyValue>;
+    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+  private:
+    std::vector<Entry> entries_;
+};
+
+class TWFileEntry;
+// Records are immutable once made and shared by counted reference.
+using FileEntryRef = std::shared_ptr<const TWFileEntry>;
+
+// One file with its status image, its path, its expected checksum and its computed checksum.
+// The values live in one dictionary under the four keys; readers reach them by key name.
+class TWFileEntry {
+  public:
+    // A record holding the defaults: the empty image, "/", "" and "".
+    TWFileEntry();
+
+    // Makes a record the way every maker does: a fresh record, its default keys, a
+    // dictionary pairing the four values with them, handed to setProperties.
+    static FileEntryRef make(ImageName status, std::string filepath, std::string expected,
+                             std::string result);
+
+    // Keeps a copy of `properties`, unless it is the very dictionary this record holds.
+    void setProperties(const Properties& properties);
+    // The same for a dictionary nobody else holds: it is taken over instead of copied.
+    void setProperties(Properties&& properties);
+    // The record's own dictionary, not a copy.
+    const Properties& properties() const { return properties_; }
+    // The four keys in their fixed order; the same list for every record.
+    const std::vector<std::string>& defaultKeys() const;
+
+    // Lookup by key name. The record has no value of its own under any name, so every
+    // lookup ends in valueForUndefinedKey. Null for a key the record does not hold.
+    const PropertyValue* valueForKey(std::string_view key) const;
+    const PropertyValue* valueForUndefinedKey(std::string_view key) const;
+
+    // Typed readers: the text under `key`, or "" when there is no text under it.
+    const std::string& text(std::string_view key) const;
+    // The status image, or the empty image when "status" holds none.
+    ImageName status() const;
+    const std::string& filepath() const { return text(keys::filepath); }
+    const std::string& expected() const { return text(keys::expected); }
+    const std::string& result() const { return text(keys::result); }
+
+  private:
+    Properties properties_;
+};
