@@ -18,9 +18,10 @@ inline constexpr std::string_view expected = "expected";  // the expected checks
 inline constexpr std::string_view result = "result";      // the computed checksum, or ""
 }  // namespace keys
 
-// The two sentinel texts.
+// The sentinel texts.
 namespace sentinels {
 inline constexpr std::string_view missing = "Missing";                   // in "result"
+inline constexpr std::string_view unreadable = "Unreadable";             // in "result"
 inline constexpr std::string_view unknown = "Unknown (not recognized)";  // in "expected"
 }  // namespace sentinels
 

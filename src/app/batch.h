@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The headless front end: `tallwick --batch [--algorithm A] [--save FILE] PATH...`.
+struct BatchOptions {
+    int algorithmIndex = 0;  // stands in for the pop-up: 0 CRC32, 1 MD5, 2 SHA1
+    std::string saveTo;      // empty: save nothing
+    std::vector<std::string> paths;
+};
+
+// Exit statuses of the batch mode.
+namespace batch_exit {
+constexpr int ok = 0;          // records were made and none failed or is in error
+constexpr int notOk = 1;       // something failed or is in error, or there was nothing
+constexpr int usage = 2;       // the command line was wrong
+constexpr int saveFailed = 3;  // --save could not write
+}  // namespace batch_exit
+
+// Checksums and verifies the paths as a drop on the window would, prints one line per
+// record and the counts on stdout, and returns the exit status.
+int runBatch(const BatchOptions& options);
+
+// The path as a drop would hand it in: absolute, without "." components or doubled "/".
+std::string absolutePathForIntake(const std::string& argument, const std::string& workingFolder);

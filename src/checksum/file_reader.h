@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// How the worker reads a file: the one seam between the checksum pass and the file system,
+// so that a test can make opening or reading fail in any way a disk can.
+
+// A file open for reading, handed out in pieces of up to kPieceSize bytes.
+class FileSource {
+  public:
+    static constexpr std::size_t kPieceSize = 1024;
+
+    enum class Read { piece, end, error };
+
+    virtual ~FileSource() = default;
+    // The next piece of the file: `piece` then points at `length` bytes (1 to kPieceSize),
+    // valid until the next call. `end` at the end of the file, `error` when the read failed.
+    virtual Read next(const unsigned char*& piece, std::size_t& length) = 0;
+};
+
+class FileOpener {
+  public:
+    enum class Outcome {
+        opened,      // a regular file, ready to be read
+        missing,     // nothing at the path
+        unreadable,  // something is there, but it may not be read or is no regular file
+    };
+    struct Opened {
+        Outcome outcome = Outcome::missing;
+        std::unique_ptr<FileSource> source;  // set when opened
+    };
+
+    virtual ~FileOpener() = default;
+    virtual Opened open(const std::string& path) = 0;
+};
+
+// The real thing: the path is opened without blocking (a FIFO or a device never stalls the
+// worker), checked to be a regular file, and read through one large buffer that the opener
+// owns and every file reuses; pieces are handed out of it without copying.
+class PosixFileOpener : public FileOpener {
+  public:
+    explicit PosixFileOpener(std::size_t bufferSize = std::size_t{1} << 20);
+    Opened open(const std::string& path) override;
+
+  private:
+    std::vector<unsigned char> buffer_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "model/file_entry.h"
+#include "model/record_list.h"
+
+// What the counters make of one record. The first rule that applies counts it:
+// a result of "Missing" or "Unreadable", or an expected value of "Unknown (not recognized)",
+// is an error; an expected value that differs from the result (exactly, case included) is a
+// failure; anything else is verified.
+enum class RecordState { verified, failed, error };
+RecordState classify(const TWFileEntry& record);
+
+struct Counts {
+    std::size_t files = 0;
+    std::size_t verified = 0;
+    std::size_t failed = 0;
+    std::size_t errors = 0;
+};
+
+// The counts of a full recount of a RecordList, kept up to date at constant cost per
+// appended record; the list is recounted whole only after it changed in another way.
+class RecordCounter {
+  public:
+    const Counts& update(const RecordList& records);
+
+  private:
+    Counts counts_;
+    std::uint64_t revision_ = 0;
+};

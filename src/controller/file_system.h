@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The file-system questions the program asks, on byte paths exactly as given.
+
+struct PathInfo {
+    bool exists = false;
+    bool isFolder = false;
+    std::uint64_t device = 0;  // with `inode`, names the file or folder itself
+    std::uint64_t inode = 0;
+};
+
+// Whether something exists at `path` and whether it is a folder; a final symbolic link is
+// followed (a link to a folder is a folder, a dangling link does not exist).
+PathInfo pathInfo(const std::string& path);
+bool fileExistsAtPath(const std::string& path);
+
+// The names of a folder's entries in the order the folder lists them, without "." and "..";
+// empty when the folder cannot be listed.
+std::vector<std::string> directoryContentsAtPath(const std::string& path);
+
+// The size of what is at `path`, a final symbolic link not followed; none when unknown.
+std::optional<std::uint64_t> fileSizeWithoutFollowingLink(const std::string& path);
+
+// The whole file as bytes; none when it cannot be read.
+std::optional<std::string> contentsOfFile(const std::string& path);
+
+// Replaces the file at `path` with `bytes` atomically: a temporary file in the same folder,
+// written, flushed to disk, then renamed over the target. A symbolic link at `path` is
+// followed, so the file it points to is replaced and the link stays. On failure the earlier
+// file is untouched and `error` says what went wrong.
+struct WriteOutcome {
+    bool ok = false;
+    std::string error;
+};
+WriteOutcome writeFileAtomically(const std::string& path, const std::string& bytes);

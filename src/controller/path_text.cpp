@@ -1,0 +1,75 @@
+#include "controller/path_text.h"
+
+namespace {
+
+// The path without trailing slashes; "/" stays "/".
+std::string_view withoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string lastPathComponent(std::string_view path) {
+    path = withoutTrailingSlashes(path);
+    if (path == "/") {
+        return "/";
+    }
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string pathExtension(std::string_view path) {
+    const std::string last = lastPathComponent(path);
+    const std::size_t dot = last.rfind('.');
+    if (dot == std::string::npos || last == "/") {
+        return "";
+    }
+    return last.substr(dot + 1);
+}
+
+std::string stringByDeletingLastPathComponent(std::string_view path) {
+    path = withoutTrailingSlashes(path);
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return "";
+    }
+    if (slash == 0) {
+        return "/";
+    }
+    return std::string(withoutTrailingSlashes(path.substr(0, slash)));
+}
+
+std::string stringByAppendingPathComponent(std::string_view folder, std::string_view name) {
+    if (folder.empty()) {
+        return std::string(name);
+    }
+    std::string joined(folder);
+    if (joined.back() != '/') {
+        joined.push_back('/');
+    }
+    joined.append(name);
+    return joined;
+}
+
+std::string lowercaseString(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+std::string uppercaseString(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return out;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Path texts as the program has always treated them: plain byte strings, "/" the only
+// separator, no look at the file system.
+
+// The last component, trailing "/" ignored: "/a/b/" gives "b", "/" gives "/", "" gives "".
+std::string lastPathComponent(std::string_view path);
+// The text after the last "." of the last component, or "" when it has none.
+std::string pathExtension(std::string_view path);
+// The path without its last component: "/a/b" gives "/a", "/a" gives "/", "a" gives "".
+std::string stringByDeletingLastPathComponent(std::string_view path);
+// `folder` and `name` joined by one "/"; an empty folder gives `name` alone.
+std::string stringByAppendingPathComponent(std::string_view folder, std::string_view name);
+// ASCII letters to lower or upper case; every other byte unchanged.
+std::string lowercaseString(std::string_view text);
+std::string uppercaseString(std::string_view text);

@@ -1,0 +1,56 @@
+#include "controller/tallwick.h"
+
+void TWTallwick::appendRecord(FileEntryRef record) {
+    records.append(std::move(record));
+    tableView_fileList->rowsInserted(records.size() - 1, 1);
+}
+
+void TWTallwick::updateUI() {
+    const bool any = !records.empty();
+    button_recalculate->setEnabled(any);
+    button_remove->setEnabled(any);
+    button_save->setEnabled(any);
+    const Counts& counted = counter_.update(records);
+    textField_fileCount->setIntValue(static_cast<std::int64_t>(counted.files));
+    textField_errorCount->setIntValue(static_cast<std::int64_t>(counted.errors));
+    textField_failedCount->setIntValue(static_cast<std::int64_t>(counted.failed));
+    textField_verifiedCount->setIntValue(static_cast<std::int64_t>(counted.verified));
+    tableView_fileList->reloadData();
+    tableView_fileList->scrollRowToVisible(static_cast<std::int64_t>(records.size()) - 1);
+}
+
+void TWTallwick::initProgress(const std::string& status, double minimum, double maximum) {
+    if (!status.empty()) {
+        textField_status->setStringValue(status);
+    }
+    progressBar_progress->setMinValue(minimum);
+    progressBar_progress->setMaxValue(maximum);
+    progressBar_progress->setDoubleValue(0);
+    if (progressBar_progress->isHidden()) {
+        progressBar_progress->setHidden(false);
+    }
+    if (textField_status->isHidden()) {
+        textField_status->setHidden(false);
+    }
+    if (!button_stop->isEnabled()) {
+        button_stop->setEnabled(true);
+    }
+}
+
+void TWTallwick::updateProgress(double value, const std::string& status) {
+    if (!status.empty()) {
+        textField_status->setStringValue(status);
+    }
+    progressBar_progress->setDoubleValue(value);
+}
+
+void TWTallwick::endProgress() {
+    textField_status->setStringValue("");
+    textField_status->setHidden(true);
+    progressBar_progress->setHidden(true);
+    progressBar_progress->setMinValue(0);
+    progressBar_progress->setMaxValue(0);
+    progressBar_progress->setDoubleValue(0);
+    button_stop->setEnabled(false);
+    popUpButton_checksum->setEnabled(true);
+}

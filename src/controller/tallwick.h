@@ -1,0 +1,112 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "checksum/checksum.h"
+#include "checksum/file_reader.h"
+#include "controller/counts.h"
+#include "controller/file_system.h"
+#include "controller/main_thread.h"
+#include "controller/outlets.h"
+#include "model/file_entry.h"
+#include "model/linked_list.h"
+#include "model/record_list.h"
+
+// The one controller: it owns the finished list and the pending queue, runs the worker
+// thread, and drives the window through its outlets. Its operations are defined beside the
+// concern they serve: start-up and counts here in controller/, the worker in checksum/,
+// intake and the SFV reader in intake/.
+class TWTallwick : public Outlets {
+  public:
+    // The version of this build ("" when the build has none).
+    static std::string buildVersion();
+
+    TWTallwick(const Outlets& outlets, MainThread& mainThread,
+               std::string version = buildVersion());
+    // Ends the worker thread if termination has not.
+    ~TWTallwick();
+    TWTallwick(const TWTallwick&) = delete;
+    TWTallwick& operator=(const TWTallwick&) = delete;
+
+    // --- start-up and termination (controller/tallwick.cpp)
+    struct StartOptions {
+        bool startWorker = true;    // false: the front end runs addFiles itself
+        double passInterval = 0.5;  // seconds between two worker passes
+    };
+    // Makes the list and the queue, starts the worker, sets the flag, lets the window set
+    // itself up, disables Stop, updates the summary and shows the window.
+    void applicationWillFinishLaunching(StartOptions options);
+    void applicationWillFinishLaunching() { applicationWillFinishLaunching(StartOptions()); }
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
+    // Drops what still waits, stops the worker at its next check, releases it from any
+    // hand-off and joins it. Called on the main thread as the main loop ends.
+    void applicationWillTerminate();
+    std::string _applicationVersion() const { return version_; }
+
+    // --- the worker (checksum/worker.cpp)
+    void fileAddingThread();
+    // One checksum pass: empties the pending queue. Runs on the worker thread (or on the
+    // main thread of a front end that started no worker).
+    void addFiles();
+    void stopClicked();
+
+    // --- intake (intake/path_intake.cpp, intake/sfv_reader.cpp); main thread
+    void processFiles(const std::vector<std::string>& paths);
+    void parseSFVFile(const std::string& path);
+
+    // --- summary and progress (controller/progress_display.cpp); main thread
+    void updateUI();
+    void initProgress(const std::string& status, double minimum, double maximum);
+    void updateProgress(double value, const std::string& status);
+    void endProgress();
+    // Appends one record at the end of `records` and tells the table.
+    void appendRecord(FileEntryRef record);
+    const Counts& counts() { return counter_.update(records); }
+
+    // Replaces how the worker opens files (tests make it fail); null restores the real one.
+    void setFileOpener(FileOpener* opener);
+
+    RecordList records;
+    std::unique_ptr<AIQueue<const TWFileEntry>> pendingFiles;
+    std::atomic<bool> continueProcessing{false};
+
+  private:
+    // The worker's pieces (checksum/worker.cpp).
+    bool shouldGoOn() const;
+    // Checksums one entry: its finished record, an error record, or null when it leaves no
+    // row (nothing at a plain path, a Stop, shut-down). Counts the files it opens.
+    FileEntryRef checksumEntry(const TWFileEntry& entry, int& openedCount, bool& disabledPopUp,
+                               bool& stopped);
+    void reportProgress(std::uint64_t bytes);
+    bool handToMainThread(std::function<void()> task);
+
+    // The folder walk (intake/path_intake.cpp).
+    void processPath(const std::string& path);
+    void walkFolder(const std::string& path, const PathInfo& folder);
+
+    MainThread& mainThread_;
+    const std::string version_;
+    RecordCounter counter_;
+    std::vector<PathInfo> walkStack_;  // the folders the walk is inside, outermost first
+
+    PosixFileOpener posixOpener_;
+    std::atomic<FileOpener*> fileOpener_{&posixOpener_};
+
+    // Worker thread and its pass timer.
+    std::thread worker_;
+    double passInterval_ = 0.5;
+    std::mutex timerLock_;
+    std::condition_variable timerWake_;
+    std::atomic<bool> terminating_{false};
+
+    // Coalesced progress: the latest byte count and whether an update is on its way.
+    std::atomic<std::uint64_t> progressBytes_{0};
+    std::atomic<bool> progressInFlight_{false};
+};

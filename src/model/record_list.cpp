@@ -1,0 +1,26 @@
+#include "model/record_list.h"
+
+#include <algorithm>
+
+void RecordList::removeRows(std::vector<std::size_t> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::size_t next = 0;  // the next row to remove, as an index into `rows`
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < records_.size(); ++row) {
+        if (next < rows.size() && rows[next] == row) {
+            ++next;
+            continue;
+        }
+        records_[kept++] = std::move(records_[row]);
+    }
+    records_.resize(kept);
+    ++revision_;
+}
+
+void RecordList::sort(const std::function<bool(const TWFileEntry&, const TWFileEntry&)>& before) {
+    std::stable_sort(
+        records_.begin(), records_.end(),
+        [&before](const FileEntryRef& a, const FileEntryRef& b) { return before(*a, *b); });
+    ++revision_;
+}

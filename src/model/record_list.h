@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "model/file_entry.h"
+
+// The finished list: records in the order of the table's rows. Changed on the main thread only.
+// Appending is the common change; every other change (removal, sort, clearing) moves the
+// list to a new revision, so whoever keeps figures about the list knows to start afresh.
+class RecordList {
+  public:
+    std::size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    const FileEntryRef& operator[](std::size_t row) const { return records_[row]; }
+    std::vector<FileEntryRef>::const_iterator begin() const { return records_.begin(); }
+    std::vector<FileEntryRef>::const_iterator end() const { return records_.end(); }
+
+    void append(FileEntryRef record) { records_.push_back(std::move(record)); }
+
+    void clear() {
+        records_.clear();
+        ++revision_;
+    }
+    // Removes the rows whose numbers are in `rows` (any order, duplicates allowed).
+    void removeRows(std::vector<std::size_t> rows);
+    // Stable sort with `before` as the order.
+    void sort(const std::function<bool(const TWFileEntry&, const TWFileEntry&)>& before);
+
+    // Changes on every change other than an append.
+    std::uint64_t revision() const { return revision_; }
+
+  private:
+    std::vector<FileEntryRef> records_;
+    std::uint64_t revision_ = 0;
+};
