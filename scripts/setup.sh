@@ -9,7 +9,7 @@ packages=(
   libssl-dev libisal-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy libclang-rt-14-dev
-  rhash cksfv coreutils time
+  rhash cksfv coreutils time python3
   xvfb xauth desktop-file-utils appstream
 )
 

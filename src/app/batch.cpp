@@ -2,13 +2,11 @@
 
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 #include "app/terminal_window.h"
 #include "controller/counts.h"
+#include "controller/file_system.h"
 #include "controller/main_thread.h"
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
@@ -39,16 +37,6 @@ void printRecords(const RecordList& records, const Counts& counts) {
     std::fflush(stdout);
 }
 
-std::string workingFolder() {
-    std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
-    return folder ? std::string(folder.get()) : std::string("/");
-}
-
-// The real path of a folder named by "." or "..", which intake would take for hidden.
-std::string resolved(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : path;
-}
 
 int save(const TWTallwick& tallwick, const std::string& path) {
     const SaveOutcome outcome = saveSFVFile(tallwick.records, tallwick._applicationVersion(), path);
@@ -67,33 +55,6 @@ int save(const TWTallwick& tallwick, const std::string& path) {
 
 }  // namespace
 
-std::string absolutePathForIntake(const std::string& argument, const std::string& workingFolder) {
-    std::string joined =
-        argument.empty() || argument[0] != '/' ? workingFolder + "/" + argument : argument;
-    // Drop "." components and doubled or trailing slashes; ".." stays for the kernel.
-    std::string clean;
-    std::size_t start = 0;
-    while (start <= joined.size()) {
-        std::size_t end = joined.find('/', start);
-        if (end == std::string::npos) {
-            end = joined.size();
-        }
-        const std::string part = joined.substr(start, end - start);
-        if (!part.empty() && part != ".") {
-            clean += "/" + part;
-        }
-        start = end + 1;
-    }
-    if (clean.empty()) {
-        return "/";
-    }
-    const std::size_t lastSlash = clean.rfind('/');
-    if (clean.compare(lastSlash + 1, std::string::npos, "..") == 0) {
-        return resolved(clean);
-    }
-    return clean;
-}
-
 int runBatch(const BatchOptions& options) {
     InlineMainThread mainThread;
     TerminalWindow window(::isatty(STDERR_FILENO) == 1 ? stderr : nullptr, options.algorithmIndex);
@@ -102,7 +63,7 @@ int runBatch(const BatchOptions& options) {
     start.startWorker = false;  // passes run here, back to back
     tallwick.applicationWillFinishLaunching(start);
 
-    const std::string folder = workingFolder();
+    const std::string folder = currentDirectoryPath();
     for (const std::string& path : options.paths) {
         tallwick.processFiles({absolutePathForIntake(path, folder)});
     }

@@ -21,6 +21,3 @@ constexpr int saveFailed = 3;  // --save could not write
 // Checksums and verifies the paths as a drop on the window would, prints one line per
 // record and the counts on stdout, and returns the exit status.
 int runBatch(const BatchOptions& options);
-
-// The path as a drop would hand it in: absolute, without "." components or doubled "/".
-std::string absolutePathForIntake(const std::string& argument, const std::string& workingFolder);

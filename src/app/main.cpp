@@ -1,4 +1,5 @@
-// Tallwick's entry point: the batch mode for now; the window comes with its own front end.
+// Tallwick's entry point: with --batch, --help or --version the command line; otherwise the
+// window, with the remaining arguments as files to open.
 #include <getopt.h>
 
 #include <cstdio>
@@ -6,12 +7,14 @@
 #include <string>
 
 #include "app/batch.h"
+#include "app/window_loader.h"
 #include "controller/tallwick.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tallwick --batch [--algorithm crc32|md5|sha1] [--save FILE] PATH...\n"
+    "usage: tallwick [FILE...]\n"
+    "       tallwick --batch [--algorithm crc32|md5|sha1] [--save FILE] PATH...\n"
     "       tallwick --help | --version\n";
 
 int usageError(const std::string& reason) {
@@ -22,7 +25,8 @@ int usageError(const std::string& reason) {
 void printHelp() {
     std::printf(
         "%s\n"
-        "Computes and verifies file checksums.\n\n"
+        "Computes and verifies file checksums. Without --batch it opens its window and adds\n"
+        "the FILEs (files, folders, SFV lists) to it.\n\n"
         "  --batch              check the PATHs without a window and print the results:\n"
         "                       files and folders are checksummed, SFV lists verified\n"
         "  --algorithm NAME     crc32 (default), md5 or sha1, for files no list names\n"
@@ -48,7 +52,25 @@ bool algorithmIndex(const char* name, int& index) {
 
 }  // namespace
 
+// Whether the command line asks for the command-line front end rather than the window.
+bool wantsCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--") {
+            break;
+        }
+        if (argument == "--batch" || argument == "--help" || argument == "--version" ||
+            argument.rfind("--algorithm", 0) == 0 || argument.rfind("--save", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int main(int argc, char** argv) {
+    if (!wantsCommandLine(argc, argv)) {
+        return runWindowModule(argc, argv);
+    }
     enum { kBatch = 1, kAlgorithm, kSave, kHelp, kVersion };
     const option longOptions[] = {{"batch", no_argument, nullptr, kBatch},
                                   {"algorithm", required_argument, nullptr, kAlgorithm},
@@ -91,7 +113,7 @@ int main(int argc, char** argv) {
         options.paths.emplace_back(argv[i]);
     }
     if (!batch) {
-        return usageError("the window is not available yet; use --batch");
+        return usageError("--algorithm and --save need --batch");
     }
     if (options.paths.empty()) {
         return usageError("no PATH given");

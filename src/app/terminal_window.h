@@ -13,20 +13,20 @@
 // A control that keeps its enabled and hidden state and shows nothing.
 template <typename Base>
 class Plain : public Base {
-  public:
+public:
     void setEnabled(bool enabled) override { enabled_ = enabled; }
     bool isEnabled() const override { return enabled_; }
     void setHidden(bool hidden) override { hidden_ = hidden; }
     bool isHidden() const override { return hidden_; }
 
-  private:
+private:
     bool enabled_ = true;
     bool hidden_ = true;
 };
 
 // The progress line: status text and how far the current file has been read.
 class ProgressLine {
-  public:
+public:
     explicit ProgressLine(std::FILE* terminal) : terminal_(terminal) {}
     ~ProgressLine() { clear(); }
     ProgressLine(const ProgressLine&) = delete;
@@ -39,7 +39,7 @@ class ProgressLine {
     // Takes the line off the terminal.
     void clear();
 
-  private:
+private:
     void redrawIfDue();
 
     std::FILE* terminal_;  // null: nothing is shown
@@ -52,58 +52,65 @@ class ProgressLine {
 };
 
 class StatusField : public Plain<TextField> {
-  public:
+public:
     explicit StatusField(ProgressLine& line) : line_(line) {}
     void setIntValue(std::int64_t value) override { setStringValue(std::to_string(value)); }
     void setStringValue(const std::string& text) override;
     std::string stringValue() const override { return text_; }
     void setHidden(bool hidden) override;
 
-  private:
+private:
     ProgressLine& line_;
     std::string text_;
 };
 
 class CountField : public Plain<TextField> {
-  public:
+public:
     void setIntValue(std::int64_t value) override { text_ = std::to_string(value); }
     void setStringValue(const std::string& text) override { text_ = text; }
     std::string stringValue() const override { return text_; }
 
-  private:
+private:
     std::string text_;
 };
 
 class Bar : public Plain<ProgressIndicator> {
-  public:
+public:
     explicit Bar(ProgressLine& line) : line_(line) {}
     void setMinValue(double) override {}
     void setMaxValue(double value) override { line_.setMaximum(value); }
     void setDoubleValue(double value) override { line_.setValue(value); }
 
-  private:
+private:
     ProgressLine& line_;
 };
 
 class FixedPopUp : public Plain<PopUpButton> {
-  public:
+public:
     explicit FixedPopUp(int index) : index_(index) {}
     int indexOfSelectedItem() const override { return index_; }
     std::string itemTitleAtIndex(int index) const override;
 
-  private:
+private:
     int index_;
 };
 
 class NoTable : public TableView {
-  public:
+public:
+    std::vector<std::size_t> selectedRowIndexes() const override { return {}; }
+    std::vector<std::string> columnIdentifiers() const override { return {}; }
+    SortIndicator indicatorInColumn(const std::string&) const override {
+        return SortIndicator::none;
+    }
+    void setIndicatorInColumn(const std::string&, SortIndicator) override {}
+    void setHighlightedColumn(const std::string&) override {}
     void rowsInserted(std::size_t, std::size_t) override {}
     void reloadData() override {}
     void scrollRowToVisible(std::int64_t) override {}
 };
 
 class NoWindow : public WindowSetup {
-  public:
+public:
     void setup_toolbar() override {}
     void installStatusCell() override {}
     void registerForDraggedTypes() override {}

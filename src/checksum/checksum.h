@@ -28,7 +28,7 @@ std::string digestText(const unsigned char* digest, std::size_t size);  // two d
 //   Digest digest(algorithm); digest.feed(piece, n) ...; std::string text = digest.finish();
 // Feeding is allocation-free. Throws std::runtime_error should libcrypto fail.
 class Digest {
-  public:
+public:
     explicit Digest(ChecksumAlgorithm algorithm);
     ~Digest();
     Digest(const Digest&) = delete;
@@ -41,7 +41,7 @@ class Digest {
     // The checksum text of everything fed; the digest may not be fed afterwards.
     std::string finish();
 
-  private:
+private:
     struct Context;
     ChecksumAlgorithm algorithm_;
     std::uint32_t crc_ = 0;

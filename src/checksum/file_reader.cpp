@@ -10,7 +10,7 @@
 namespace {
 
 class PosixFileSource : public FileSource {
-  public:
+public:
     PosixFileSource(int fd, std::vector<unsigned char>& buffer) : fd_(fd), buffer_(buffer) {}
     ~PosixFileSource() override { ::close(fd_); }
     PosixFileSource(const PosixFileSource&) = delete;
@@ -26,7 +26,7 @@ class PosixFileSource : public FileSource {
         return Read::piece;
     }
 
-  private:
+private:
     bool refill() {
         position_ = 0;
         filled_ = 0;

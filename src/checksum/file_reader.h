@@ -11,7 +11,7 @@
 
 // A file open for reading, handed out in pieces of up to kPieceSize bytes.
 class FileSource {
-  public:
+public:
     static constexpr std::size_t kPieceSize = 1024;
 
     enum class Read { piece, end, error };
@@ -23,7 +23,7 @@ class FileSource {
 };
 
 class FileOpener {
-  public:
+public:
     enum class Outcome {
         opened,      // a regular file, ready to be read
         missing,     // nothing at the path
@@ -42,10 +42,10 @@ class FileOpener {
 // worker), checked to be a regular file, and read through one large buffer that the opener
 // owns and every file reuses; pieces are handed out of it without copying.
 class PosixFileOpener : public FileOpener {
-  public:
+public:
     explicit PosixFileOpener(std::size_t bufferSize = std::size_t{1} << 20);
     Opened open(const std::string& path) override;
 
-  private:
+private:
     std::vector<unsigned char> buffer_;
 };

@@ -23,10 +23,10 @@ struct Counts {
 // The counts of a full recount of a RecordList, kept up to date at constant cost per
 // appended record; the list is recounted whole only after it changed in another way.
 class RecordCounter {
-  public:
+public:
     const Counts& update(const RecordList& records);
 
-  private:
+private:
     Counts counts_;
     std::uint64_t revision_ = 0;
 };

@@ -24,7 +24,7 @@ struct DirCloser {
 };
 
 class FileDescriptor {
-  public:
+public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0) {
@@ -41,7 +41,7 @@ class FileDescriptor {
         return ::close(fd) == 0;
     }
 
-  private:
+private:
     int fd_;
 };
 
@@ -82,6 +82,17 @@ mode_t modeFor(const std::string& target) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// The temporary file's name beside `target`: hidden, after the target's own name, cut short
+// where needed so that the whole still fits in one file name.
+std::string temporaryName(const std::string& target) {
+    std::string base = lastPathComponent(target);
+    constexpr std::size_t room = NAME_MAX - std::char_traits<char>::length("..XXXXXX");
+    if (base.size() > room) {
+        base.resize(room);
+    }
+    return "." + base + ".XXXXXX";
 }
 
 }  // namespace
@@ -157,8 +168,8 @@ std::optional<std::string> contentsOfFile(const std::string& path) {
 WriteOutcome writeFileAtomically(const std::string& path, const std::string& bytes) {
     const std::string target = writeTarget(path);
     const std::string folder = stringByDeletingLastPathComponent(target);
-    std::string pattern = stringByAppendingPathComponent(
-        folder.empty() ? "." : folder, "." + lastPathComponent(target) + ".XXXXXX");
+    std::string pattern =
+        stringByAppendingPathComponent(folder.empty() ? "." : folder, temporaryName(target));
     FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         return {false,
@@ -183,3 +194,46 @@ WriteOutcome writeFileAtomically(const std::string& path, const std::string& byt
     }
     return {true, ""};
 }
+
+std::string currentDirectoryPath() {
+    std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    return folder ? std::string(folder.get()) : std::string("/");
+}
+
+namespace {
+
+// The real path of a folder named by "." or "..", which intake would take for hidden.
+std::string resolved(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : path;
+}
+
+}  // namespace
+
+std::string absolutePathForIntake(const std::string& argument, const std::string& workingFolder) {
+    std::string joined =
+        argument.empty() || argument[0] != '/' ? workingFolder + "/" + argument : argument;
+    // Drop "." components and doubled or trailing slashes; ".." stays for the kernel.
+    std::string clean;
+    std::size_t start = 0;
+    while (start <= joined.size()) {
+        std::size_t end = joined.find('/', start);
+        if (end == std::string::npos) {
+            end = joined.size();
+        }
+        const std::string part = joined.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            clean += "/" + part;
+        }
+        start = end + 1;
+    }
+    if (clean.empty()) {
+        return "/";
+    }
+    const std::size_t lastSlash = clean.rfind('/');
+    if (clean.compare(lastSlash + 1, std::string::npos, "..") == 0) {
+        return resolved(clean);
+    }
+    return clean;
+}
+

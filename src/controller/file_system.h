@@ -38,3 +38,11 @@ struct WriteOutcome {
     std::string error;
 };
 WriteOutcome writeFileAtomically(const std::string& path, const std::string& bytes);
+
+// The folder the process works in ("/" should it have none).
+std::string currentDirectoryPath();
+
+// A path from a command line as a drop would hand it in: absolute, without "." components
+// or doubled and trailing "/". A path ending in ".." is resolved, since intake would take its
+// last component for a hidden name.
+std::string absolutePathForIntake(const std::string& argument, const std::string& workingFolder);

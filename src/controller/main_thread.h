@@ -5,7 +5,7 @@
 // The worker's way to the main thread. Tasks run on the main thread in the order they were
 // handed over, whichever of the two calls handed them over.
 class MainThread {
-  public:
+public:
     virtual ~MainThread() = default;
 
     // Runs `task` on the main thread and returns once it has run: true. Returns false at
@@ -13,7 +13,9 @@ class MainThread {
     // shutDown comes.
     virtual bool runAndWait(std::function<void()> task) = 0;
 
-    // Hands `task` over without waiting for it. Dropped after shutDown.
+    // Hands `task` over without waiting for it. It may wait for the next refresh of the
+    // display (a GUI draws at most so often), but never past a later runAndWait's task.
+    // Dropped after shutDown.
     virtual void post(std::function<void()> task) = 0;
 
     // The main loop is ending: no task runs any more. Called on the main thread.
@@ -23,7 +25,7 @@ class MainThread {
 // Runs every task at once on the calling thread: for front ends whose worker passes run on
 // the main thread itself (the batch mode), and for tests.
 class InlineMainThread : public MainThread {
-  public:
+public:
     bool runAndWait(std::function<void()> task) override {
         if (shutDown_) {
             return false;
@@ -38,6 +40,6 @@ class InlineMainThread : public MainThread {
     }
     void shutDown() override { shutDown_ = true; }
 
-  private:
+private:
     bool shutDown_ = false;
 };

@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+class Sheets;
 
 // The window's controls as the controller sees them: small interfaces that the window
 // implements with its widgets, the batch front end with its terminal display, and the tests
 // with recording doubles. Every call is made on the main thread.
 
 class Control {
-  public:
+public:
     virtual ~Control() = default;
     virtual void setEnabled(bool enabled) = 0;
     virtual bool isEnabled() const = 0;
@@ -17,14 +20,14 @@ class Control {
 };
 
 class TextField : public Control {
-  public:
+public:
     virtual void setIntValue(std::int64_t value) = 0;  // shown as decimal text
     virtual void setStringValue(const std::string& text) = 0;
     virtual std::string stringValue() const = 0;
 };
 
 class ProgressIndicator : public Control {
-  public:
+public:
     virtual void setMinValue(double value) = 0;
     virtual void setMaxValue(double value) = 0;
     virtual void setDoubleValue(double value) = 0;
@@ -32,15 +35,26 @@ class ProgressIndicator : public Control {
 
 // The algorithm pop-up: its item index is a ChecksumAlgorithm.
 class PopUpButton : public Control {
-  public:
+public:
     virtual int indexOfSelectedItem() const = 0;
     virtual std::string itemTitleAtIndex(int index) const = 0;
 };
 
-// The file table over the controller's records.
+// A column header's sort indicator.
+enum class SortIndicator { none, ascending, descending };
+
+// The file table over the controller's records. Columns are named by their identifiers
+// ("status", "filepath", "expected", "result").
 class TableView {
-  public:
+public:
     virtual ~TableView() = default;
+    // The rows the user selected, in any order.
+    virtual std::vector<std::size_t> selectedRowIndexes() const = 0;
+    // The columns' identifiers in display order.
+    virtual std::vector<std::string> columnIdentifiers() const = 0;
+    virtual SortIndicator indicatorInColumn(const std::string& column) const = 0;
+    virtual void setIndicatorInColumn(const std::string& column, SortIndicator indicator) = 0;
+    virtual void setHighlightedColumn(const std::string& column) = 0;
     // Rows [first, first + count) were appended to the records; the rest is unchanged.
     virtual void rowsInserted(std::size_t first, std::size_t count) = 0;
     // Ask for every row again.
@@ -51,7 +65,7 @@ class TableView {
 
 // The steps of start-up that belong to the window alone, called in their place in the order.
 class WindowSetup {
-  public:
+public:
     virtual ~WindowSetup() = default;
     virtual void setup_toolbar() = 0;
     virtual void installStatusCell() = 0;        // the status column draws images
@@ -75,4 +89,5 @@ struct Outlets {
     TextField* textField_verifiedCount = nullptr;
     TableView* tableView_fileList = nullptr;
     WindowSetup* window_main = nullptr;
+    Sheets* sheets = nullptr;  // the sheets of the main window
 };

@@ -46,7 +46,13 @@ std::string stringByAppendingPathComponent(std::string_view folder, std::string_
     if (folder.empty()) {
         return std::string(name);
     }
-    std::string joined(folder);
+    folder = withoutTrailingSlashes(folder);
+    while (name.starts_with('/')) {
+        name.remove_prefix(1);
+    }
+    std::string joined;
+    joined.reserve(folder.size() + 1 + name.size());
+    joined.append(folder);
     if (joined.back() != '/') {
         joined.push_back('/');
     }

@@ -12,7 +12,8 @@ std::string lastPathComponent(std::string_view path);
 std::string pathExtension(std::string_view path);
 // The path without its last component: "/a/b" gives "/a", "/a" gives "/", "a" gives "".
 std::string stringByDeletingLastPathComponent(std::string_view path);
-// `folder` and `name` joined by one "/"; an empty folder gives `name` alone.
+// `folder` and `name` joined by exactly one "/" (slashes at the end of `folder` and at the
+// start of `name` give way to it); an empty folder gives `name` alone.
 std::string stringByAppendingPathComponent(std::string_view folder, std::string_view name);
 // ASCII letters to lower or upper case; every other byte unchanged.
 std::string lowercaseString(std::string_view text);

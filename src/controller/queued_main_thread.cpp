@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-void QueuedMainThread::enqueue(std::function<void()> task) {
+void QueuedMainThread::enqueue(std::function<void()> task, const std::function<void()>& wake) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (down_) {
@@ -12,8 +12,8 @@ void QueuedMainThread::enqueue(std::function<void()> task) {
         tasks_.push_back(std::move(task));
     }
     changed_.notify_all();
-    if (wake_) {
-        wake_();
+    if (wake) {
+        wake();
     }
 }
 
@@ -25,19 +25,21 @@ bool QueuedMainThread::runAndWait(std::function<void()> task) {
             return false;
         }
     }
-    enqueue([this, ran, task = std::move(task)] {
-        task();
-        std::lock_guard<std::mutex> guard(lock_);
-        *ran = true;
-        changed_.notify_all();
-    });
+    enqueue(
+        [this, ran, task = std::move(task)] {
+            task();
+            std::lock_guard<std::mutex> guard(lock_);
+            *ran = true;
+            changed_.notify_all();
+        },
+        wakeNow_);
     std::unique_lock<std::mutex> guard(lock_);
     changed_.wait(guard, [this, &ran] { return *ran || down_; });
     return *ran;
 }
 
 void QueuedMainThread::post(std::function<void()> task) {
-    enqueue(std::move(task));
+    enqueue(std::move(task), wakeSoon_);
 }
 
 void QueuedMainThread::shutDown() {

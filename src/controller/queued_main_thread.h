@@ -8,11 +8,14 @@
 #include "controller/main_thread.h"
 
 // A MainThread over a queue of tasks that the main thread drains. The front end says how the
-// main thread learns that tasks wait (`wake`, called on the handing thread after each one is
-// queued; a GUI posts an event that calls runPending) or drains from its own loop.
+// main thread learns that tasks wait, or drains from a loop of its own: `wakeNow` is called
+// on the handing thread after a task that someone waits for was queued, `wakeSoon` after a
+// posted one (a GUI runs those with its next display refresh). Both may be left empty.
 class QueuedMainThread : public MainThread {
-  public:
-    explicit QueuedMainThread(std::function<void()> wake = nullptr) : wake_(std::move(wake)) {}
+public:
+    QueuedMainThread() = default;
+    QueuedMainThread(std::function<void()> wakeNow, std::function<void()> wakeSoon)
+        : wakeNow_(std::move(wakeNow)), wakeSoon_(std::move(wakeSoon)) {}
 
     bool runAndWait(std::function<void()> task) override;
     void post(std::function<void()> task) override;
@@ -25,10 +28,11 @@ class QueuedMainThread : public MainThread {
     // Main thread: waits up to `seconds` for a task and runs what waits; false on time-out.
     bool waitAndRunPending(double seconds);
 
-  private:
-    void enqueue(std::function<void()> task);
+private:
+    void enqueue(std::function<void()> task, const std::function<void()>& wake);
 
-    std::function<void()> wake_;
+    std::function<void()> wakeNow_;
+    std::function<void()> wakeSoon_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<std::function<void()>> tasks_;

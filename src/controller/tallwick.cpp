@@ -13,6 +13,7 @@ TWTallwick::~TWTallwick() {
     if (worker_.joinable()) {
         applicationWillTerminate();
     }
+    NotificationCenter::defaultCenter().removeObserver(removeObserver_);
 }
 
 void TWTallwick::applicationWillFinishLaunching(StartOptions options) {
@@ -28,6 +29,8 @@ void TWTallwick::applicationWillFinishLaunching(StartOptions options) {
     window_main->setup_toolbar();
     window_main->installStatusCell();
     window_main->registerForDraggedTypes();
+    removeObserver_ = NotificationCenter::defaultCenter().addObserver(
+        kRemoveRecordNotification, [this] { removeSelectedRecords(); });
     button_stop->setEnabled(false);
     updateUI();
     window_main->showMainWindow();

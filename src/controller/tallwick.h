@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "checksum/checksum.h"
@@ -14,7 +15,9 @@
 #include "controller/counts.h"
 #include "controller/file_system.h"
 #include "controller/main_thread.h"
+#include "controller/notification_center.h"
 #include "controller/outlets.h"
+#include "controller/sheets.h"
 #include "model/file_entry.h"
 #include "model/linked_list.h"
 #include "model/record_list.h"
@@ -24,7 +27,7 @@
 // concern they serve: start-up and counts here in controller/, the worker in checksum/,
 // intake and the SFV reader in intake/.
 class TWTallwick : public Outlets {
-  public:
+public:
     // The version of this build ("" when the build has none).
     static std::string buildVersion();
 
@@ -70,6 +73,26 @@ class TWTallwick : public Outlets {
     void appendRecord(FileEntryRef record);
     const Counts& counts() { return counter_.update(records); }
 
+    // --- window commands (controller/window_commands.cpp); main thread
+    void addClicked();
+    void didEndOpenSheet(int returnCode, const std::vector<std::string>& filenames);
+    void removeClicked();
+    void didEndRemoveAllSheet(int returnCode);
+    void removeSelectedRecords();
+    void recalculateClicked();
+    bool openFile(const std::string& path);
+    void saveClicked();
+    void didEndSaveSheet(int returnCode, const std::string& filename);
+
+    // --- the file table (controller/file_table.cpp); main thread
+    // What a cell shows: the file's name in the "filepath" column, elsewhere the record's
+    // value under the column's identifier; nothing when the record holds none.
+    using CellValue = std::variant<std::monostate, ImageName, std::string>;
+    CellValue objectValueForTableColumn(const std::string& column, std::size_t row) const;
+    bool acceptDrop(const std::vector<std::string>& filenames);
+    void didClickTableColumn(const std::string& column);
+    void sortWithDescriptor(const std::string& key, bool ascending);
+
     // Replaces how the worker opens files (tests make it fail); null restores the real one.
     void setFileOpener(FileOpener* opener);
 
@@ -77,7 +100,7 @@ class TWTallwick : public Outlets {
     std::unique_ptr<AIQueue<const TWFileEntry>> pendingFiles;
     std::atomic<bool> continueProcessing{false};
 
-  private:
+private:
     // The worker's pieces (checksum/worker.cpp).
     bool shouldGoOn() const;
     // Checksums one entry: its finished record, an error record, or null when it leaves no
@@ -90,7 +113,10 @@ class TWTallwick : public Outlets {
     // The folder walk (intake/path_intake.cpp).
     void processPath(const std::string& path);
     void walkFolder(const std::string& path, const PathInfo& folder);
+    // Whether the walk is already inside `folder` (same device and inode).
+    bool isOnWalkPath(const PathInfo& folder) const;
 
+    NotificationCenter::Token removeObserver_ = 0;
     MainThread& mainThread_;
     const std::string version_;
     RecordCounter counter_;

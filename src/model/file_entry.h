@@ -29,7 +29,7 @@ using PropertyValue = std::variant<ImageName, std::string>;
 
 // A record's dictionary: key text to value. Keys keep the order in which they were given.
 class Properties {
-  public:
+public:
     Properties() = default;
     // Pairs the values with the keys position by position; a key given twice keeps its
     // first value. Extra values or keys beyond the shorter list are ignored.
@@ -43,7 +43,7 @@ class Properties {
     std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
     std::vector<Entry>::const_iterator end() const { return entries_.end(); }
 
-  private:
+private:
     std::vector<Entry> entries_;
 };
 
@@ -54,7 +54,7 @@ using FileEntryRef = std::shared_ptr<const TWFileEntry>;
 // One file with its status image, its path, its expected checksum and its computed checksum.
 // The values live in one dictionary under the four keys; readers reach them by key name.
 class TWFileEntry {
-  public:
+public:
     // A record holding the defaults: the empty image, "/", "" and "".
     TWFileEntry();
 
@@ -85,6 +85,6 @@ class TWFileEntry {
     const std::string& expected() const { return text(keys::expected); }
     const std::string& result() const { return text(keys::result); }
 
-  private:
+private:
     Properties properties_;
 };

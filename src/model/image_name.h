@@ -9,7 +9,7 @@
 // Names are interned, so a handle is one pointer: copying it is free, and two handles made
 // from the same name are equal. The default handle is the empty image (no picture, no name).
 class ImageName {
-  public:
+public:
     ImageName() = default;
 
     // The handle for `name`; the empty name gives the empty image.
@@ -21,7 +21,7 @@ class ImageName {
 
     friend bool operator==(ImageName a, ImageName b) { return a.name_ == b.name_; }
 
-  private:
+private:
     explicit ImageName(const std::string* name) : name_(name) {}
     const std::string* name_ = nullptr;
 };

@@ -9,7 +9,7 @@
 
 // Raised by AILinkedList::insertObject for an index above the count.
 class RangeError : public std::out_of_range {
-  public:
+public:
     explicit RangeError(std::uint32_t index);
 };
 
@@ -17,7 +17,7 @@ class RangeError : public std::out_of_range {
 // nothing. A node is only touched under its list's lock.
 template <typename T>
 class AILinkedListObject {
-  public:
+public:
     using ObjectRef = std::shared_ptr<T>;
 
     explicit AILinkedListObject(ObjectRef object) : object_(std::move(object)) {}
@@ -35,7 +35,7 @@ class AILinkedListObject {
     AILinkedListObject* lastObject() const { return last_; }
     AILinkedListObject* nextObject() const { return next_; }
 
-  private:
+private:
     ObjectRef object_;
     AILinkedListObject* last_ = nullptr;
     AILinkedListObject* next_ = nullptr;
@@ -47,7 +47,7 @@ class AILinkedListObject {
 // any other index walks from the front. Removed objects are handed back to the caller.
 template <typename T>
 class AILinkedList {
-  public:
+public:
     using Node = AILinkedListObject<T>;
     using ObjectRef = typename Node::ObjectRef;
 
@@ -184,10 +184,10 @@ class AILinkedList {
         return removeObjectAtIndex(count_ - 1);
     }
 
-  protected:
+protected:
     std::recursive_mutex& lock() const { return lock_; }
 
-  private:
+private:
     Node* front_ = nullptr;
     Node* back_ = nullptr;
     std::uint32_t count_ = 0;
@@ -198,7 +198,7 @@ class AILinkedList {
 // comes out first.
 template <typename T>
 class AIQueue : public AILinkedList<T> {
-  public:
+public:
     using ObjectRef = typename AILinkedList<T>::ObjectRef;
 
     void enqueue(ObjectRef object) {

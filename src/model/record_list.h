@@ -11,7 +11,7 @@
 // Appending is the common change; every other change (removal, sort, clearing) moves the
 // list to a new revision, so whoever keeps figures about the list knows to start afresh.
 class RecordList {
-  public:
+public:
     std::size_t size() const { return records_.size(); }
     bool empty() const { return records_.empty(); }
     const FileEntryRef& operator[](std::size_t row) const { return records_[row]; }
@@ -32,7 +32,7 @@ class RecordList {
     // Changes on every change other than an append.
     std::uint64_t revision() const { return revision_; }
 
-  private:
+private:
     std::vector<FileEntryRef> records_;
     std::uint64_t revision_ = 0;
 };

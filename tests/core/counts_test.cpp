@@ -88,7 +88,7 @@ TEST(Counts, KeptCountsEqualAFullRecountThroughEveryKindOfChange) {
 }
 
 class DisplayTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         tallwick.applicationWillFinishLaunching({.startWorker = false});
         window.log.calls.clear();

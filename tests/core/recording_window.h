@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "controller/outlets.h"
+#include "controller/sheets.h"
 
 struct CallLog {
     std::vector<std::string> calls;
@@ -34,7 +36,7 @@ inline std::string number(double value) {
 
 template <typename Base>
 class Recording : public Base {
-  public:
+public:
     Recording(CallLog& log, std::string name) : log_(log), name_(std::move(name)) {}
     void setEnabled(bool enabled) override {
         enabled_ = enabled;
@@ -47,12 +49,12 @@ class Recording : public Base {
     }
     bool isHidden() const override { return hidden_; }
 
-  protected:
+protected:
     void record(const std::string& call, const std::string& argument) {
         log_.add(name_ + "." + call + " " + argument);
     }
 
-  private:
+private:
     CallLog& log_;
     std::string name_;
     bool enabled_ = true;
@@ -60,7 +62,7 @@ class Recording : public Base {
 };
 
 class RecordingTextField : public Recording<TextField> {
-  public:
+public:
     using Recording::Recording;
     void setIntValue(std::int64_t value) override {
         text_ = std::to_string(value);
@@ -72,12 +74,12 @@ class RecordingTextField : public Recording<TextField> {
     }
     std::string stringValue() const override { return text_; }
 
-  private:
+private:
     std::string text_;
 };
 
 class RecordingProgress : public Recording<ProgressIndicator> {
-  public:
+public:
     using Recording::Recording;
     void setMinValue(double value) override { record("setMinValue", number(value)); }
     void setMaxValue(double value) override { record("setMaxValue", number(value)); }
@@ -92,7 +94,7 @@ class RecordingProgress : public Recording<ProgressIndicator> {
 };
 
 class RecordingPopUp : public Recording<PopUpButton> {
-  public:
+public:
     using Recording::Recording;
     int selected = 0;
     std::vector<std::string> titles{"CRC32", "MD5", "SHA1"};
@@ -103,8 +105,24 @@ class RecordingPopUp : public Recording<PopUpButton> {
 };
 
 class RecordingTable : public TableView {
-  public:
+public:
     explicit RecordingTable(CallLog& log) : log_(log) {}
+    std::vector<std::size_t> selection;  // what the user selected
+    std::map<std::string, SortIndicator> indicators;
+    std::string highlighted;
+
+    std::vector<std::size_t> selectedRowIndexes() const override { return selection; }
+    std::vector<std::string> columnIdentifiers() const override {
+        return {"status", "filepath", "expected", "result"};
+    }
+    SortIndicator indicatorInColumn(const std::string& column) const override {
+        auto it = indicators.find(column);
+        return it == indicators.end() ? SortIndicator::none : it->second;
+    }
+    void setIndicatorInColumn(const std::string& column, SortIndicator indicator) override {
+        indicators[column] = indicator;
+    }
+    void setHighlightedColumn(const std::string& column) override { highlighted = column; }
     void rowsInserted(std::size_t first, std::size_t count) override {
         log_.add("tableView_fileList.rowsInserted " + std::to_string(first) + " " +
                  std::to_string(count));
@@ -118,19 +136,56 @@ class RecordingTable : public TableView {
         log_.add("tableView_fileList.scrollRowToVisible " + std::to_string(row));
     }
 
-  private:
+private:
     CallLog& log_;
 };
 
 class RecordingWindowSetup : public WindowSetup {
-  public:
+public:
     explicit RecordingWindowSetup(CallLog& log) : log_(log) {}
     void setup_toolbar() override { log_.add("window_main.setup_toolbar"); }
     void installStatusCell() override { log_.add("window_main.installStatusCell"); }
     void registerForDraggedTypes() override { log_.add("window_main.registerForDraggedTypes"); }
     void showMainWindow() override { log_.add("window_main.showMainWindow"); }
 
-  private:
+private:
+    CallLog& log_;
+};
+
+// Sheets answered by the test: each begun sheet is logged and waits in `pending` until the
+// test answers it with answer().
+class RecordingSheets : public Sheets {
+public:
+    explicit RecordingSheets(CallLog& log) : log_(log) {}
+    void beginOpenSheet(const OpenPanelSettings& settings,
+                        std::function<void(int, std::vector<std::string>)> end) override {
+        log_.add("sheet.open " + settings.title + " / " + settings.prompt);
+        openSettings = settings;
+        openEnd = std::move(end);
+    }
+    void beginSaveSheet(const SavePanelSettings& settings,
+                        std::function<void(int, std::string)> end) override {
+        log_.add("sheet.save " + settings.title + " / " + settings.prompt + " / " +
+                 settings.requiredFileType);
+        saveEnd = std::move(end);
+    }
+    void beginAlertSheet(const std::string& title, const std::string& defaultButton,
+                         const std::string& alternateButton, const std::string& message,
+                         std::function<void(int)> end) override {
+        log_.add("sheet.alert " + title + " / " + defaultButton + " / " + alternateButton + " / " +
+                 message);
+        alertEnd = std::move(end);
+    }
+    void beginMessageSheet(const std::string& title, const std::string& message) override {
+        log_.add("sheet.message " + title + " / " + message);
+    }
+
+    OpenPanelSettings openSettings;
+    std::function<void(int, std::vector<std::string>)> openEnd;
+    std::function<void(int, std::string)> saveEnd;
+    std::function<void(int)> alertEnd;
+
+private:
     CallLog& log_;
 };
 
@@ -150,6 +205,7 @@ struct RecordingWindow {
     RecordingTextField textField_verifiedCount{log, "textField_verifiedCount"};
     RecordingTable tableView_fileList{log};
     RecordingWindowSetup window_main{log};
+    RecordingSheets sheets{log};
 
     Outlets outlets() {
         Outlets o;
@@ -166,6 +222,7 @@ struct RecordingWindow {
         o.textField_verifiedCount = &textField_verifiedCount;
         o.tableView_fileList = &tableView_fileList;
         o.window_main = &window_main;
+        o.sheets = &sheets;
         return o;
     }
 };

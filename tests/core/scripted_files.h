@@ -23,7 +23,7 @@ struct Script {
 };
 
 class ScriptedSource : public FileSource {
-  public:
+public:
     explicit ScriptedSource(Script script) : script_(std::move(script)) {
         std::fill(std::begin(bytes_), std::end(bytes_), script_.fill);
     }
@@ -48,7 +48,7 @@ class ScriptedSource : public FileSource {
         return Read::piece;
     }
 
-  private:
+private:
     Script script_;
     unsigned char bytes_[kPieceSize];
     std::uint64_t delivered_ = 0;
@@ -56,7 +56,7 @@ class ScriptedSource : public FileSource {
 };
 
 class ScriptedOpener : public FileOpener {
-  public:
+public:
     void serve(const std::string& path, Script script) { scripts_[path] = std::move(script); }
     void refuse(const std::string& path, Outcome outcome) { refusals_[path] = outcome; }
 
@@ -70,7 +70,7 @@ class ScriptedOpener : public FileOpener {
         return real_.open(path);
     }
 
-  private:
+private:
     std::map<std::string, Script> scripts_;
     std::map<std::string, Outcome> refusals_;
     PosixFileOpener real_;

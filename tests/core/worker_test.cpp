@@ -19,7 +19,7 @@
 namespace {
 
 class WorkerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         tallwick.applicationWillFinishLaunching({.startWorker = false});
         tallwick.setFileOpener(&opener);

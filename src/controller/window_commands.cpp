@@ -1,0 +1,120 @@
+// The window's commands: Add, Remove, Recalculate, Save and opening files from outside.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "controller/path_text.h"
+#include "controller/tallwick.h"
+#include "intake/sfv_writer.h"
+
+namespace {
+
+std::string homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        return home;
+    }
+    const passwd* user = ::getpwuid(::getuid());
+    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/";
+}
+
+}  // namespace
+
+void TWTallwick::addClicked() {
+    OpenPanelSettings panel;
+    panel.prompt = "Add";
+    panel.title = "Add files or folder contents";
+    panel.directory = homeDirectory();
+    panel.allowsMultipleSelection = true;
+    panel.canChooseFiles = true;
+    panel.canChooseDirectories = true;
+    sheets->beginOpenSheet(panel, [this](int returnCode, std::vector<std::string> filenames) {
+        didEndOpenSheet(returnCode, filenames);
+    });
+}
+
+void TWTallwick::didEndOpenSheet(int returnCode, const std::vector<std::string>& filenames) {
+    if (returnCode == 1) {
+        processFiles(filenames);
+    }
+}
+
+void TWTallwick::removeClicked() {
+    if (!tableView_fileList->selectedRowIndexes().empty() || records.empty()) {
+        removeSelectedRecords();
+        return;
+    }
+    sheets->beginAlertSheet("Confirm Removal", "Removal All", "Cancel",
+                            "You sure you want to ditch all of the entries? They're so cute!",
+                            [this](int returnCode) { didEndRemoveAllSheet(returnCode); });
+}
+
+void TWTallwick::didEndRemoveAllSheet(int returnCode) {
+    if (returnCode == 1) {
+        records.clear();
+        updateUI();
+    }
+}
+
+void TWTallwick::removeSelectedRecords() {
+    std::vector<std::size_t> rows;
+    for (std::size_t row : tableView_fileList->selectedRowIndexes()) {
+        if (row < records.size()) {
+            rows.push_back(row);
+        }
+    }
+    if (!rows.empty()) {
+        records.removeRows(std::move(rows));
+    }
+    updateUI();
+}
+
+void TWTallwick::recalculateClicked() {
+    const std::vector<FileEntryRef> copy(records.begin(), records.end());
+    records.clear();
+    for (const FileEntryRef& record : copy) {
+        processFiles({record->filepath()});
+    }
+    updateUI();
+}
+
+bool TWTallwick::openFile(const std::string& path) {
+    processFiles({path});
+    return true;
+}
+
+void TWTallwick::saveClicked() {
+    if (records.empty()) {
+        return;
+    }
+    SavePanelSettings panel;
+    panel.prompt = "Save";
+    panel.title = "Save";
+    panel.requiredFileType = "sfv";
+    panel.directory = homeDirectory();
+    sheets->beginSaveSheet(panel, [this](int returnCode, std::string filename) {
+        didEndSaveSheet(returnCode, filename);
+    });
+}
+
+void TWTallwick::didEndSaveSheet(int returnCode, const std::string& filename) {
+    if (returnCode != 1 || records.empty() || filename.empty()) {
+        return;
+    }
+    std::string path = filename;
+    if (lowercaseString(pathExtension(path)) != "sfv") {
+        path += ".sfv";
+    }
+    const SaveOutcome outcome = saveSFVFile(records, _applicationVersion(), path);
+    if (!outcome.ok) {
+        sheets->beginMessageSheet("The list could not be saved", outcome.error);
+    } else if (outcome.leftOutNames > 0) {
+        sheets->beginMessageSheet(
+            "Some files were left out",
+            std::to_string(outcome.leftOutNames) +
+                (outcome.leftOutNames == 1 ? " file name holds" : " file names hold") +
+                " a line break, which a checksum list cannot carry; " +
+                (outcome.leftOutNames == 1 ? "it was" : "they were") + " not saved in " +
+                lastPathComponent(path) + ".");
+    }
+}

@@ -1,0 +1,137 @@
+#include "ui/file_table_model.h"
+
+#include <QFont>
+
+#include "controller/tallwick.h"
+#include "ui/icons.h"
+
+namespace {
+
+QString statusText(ImageName status) {
+    if (status == images::ok()) {
+        return QStringLiteral("Verified");
+    }
+    if (status == images::mismatch()) {
+        return QStringLiteral("Failed");
+    }
+    if (status == images::error()) {
+        return QStringLiteral("Error");
+    }
+    return QString();
+}
+
+const char* const kTitles[] = {"Status", "File", "Expected", "Result"};
+
+}  // namespace
+
+QString displayText(const std::string& bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+const std::vector<std::string>& FileTableModel::columnKeys() {
+    static const std::vector<std::string> list{std::string(keys::status),
+                                               std::string(keys::filepath),
+                                               std::string(keys::expected),
+                                               std::string(keys::result)};
+    return list;
+}
+
+int FileTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int FileTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columnKeys().size());
+}
+
+QVariant FileTableModel::data(const QModelIndex& index, int role) const {
+    if (controller_ == nullptr || !index.isValid() || index.row() >= rows_) {
+        return QVariant();
+    }
+    const auto row = static_cast<std::size_t>(index.row());
+    const std::string& column = columnKeys()[static_cast<std::size_t>(index.column())];
+    const TWTallwick::CellValue value = controller_->objectValueForTableColumn(column, row);
+    if (const auto* image = std::get_if<ImageName>(&value)) {
+        switch (role) {
+            case Qt::DecorationRole:
+                return iconNamed(image->name());
+            case Qt::ToolTipRole:
+            case Qt::AccessibleTextRole:
+                return statusText(*image);
+            default:
+                return QVariant();
+        }
+    }
+    const auto* text = std::get_if<std::string>(&value);
+    if (text == nullptr) {
+        return QVariant();
+    }
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return displayText(*text);
+        case Qt::ToolTipRole:
+            return column == keys::filepath ? displayText(controller_->records[row]->filepath())
+                                            : displayText(*text);
+        case Qt::FontRole:
+            if (column != keys::filepath) {
+                static const QFont digits(QStringLiteral("monospace"));
+                return digits;
+            }
+            return QVariant();
+        default:
+            return QVariant();
+    }
+}
+
+QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        return QString::fromLatin1(kTitles[section]);
+    }
+    if (role == Qt::FontRole && section == highlighted_) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    return QVariant();
+}
+
+Qt::ItemFlags FileTableModel::flags(const QModelIndex& index) const {
+    return QAbstractTableModel::flags(index) | Qt::ItemIsDropEnabled;
+}
+
+QStringList FileTableModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
+
+Qt::DropActions FileTableModel::supportedDropActions() const {
+    return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+}
+
+void FileTableModel::rowsAppended(std::size_t first, std::size_t count) {
+    if (count == 0 || static_cast<int>(first) != rows_) {
+        reload();
+        return;
+    }
+    beginInsertRows(QModelIndex(), rows_, rows_ + static_cast<int>(count) - 1);
+    rows_ += static_cast<int>(count);
+    endInsertRows();
+}
+
+void FileTableModel::reload() {
+    const int rows = controller_ == nullptr ? 0 : static_cast<int>(controller_->records.size());
+    const std::uint64_t revision = controller_ == nullptr ? 0 : controller_->records.revision();
+    if (rows == rows_ && revision == revision_) {
+        return;  // records never change in place: what the view shows is still right
+    }
+    beginResetModel();
+    rows_ = rows;
+    revision_ = revision;
+    endResetModel();
+}
+
+void FileTableModel::setHighlightedColumn(int column) {
+    highlighted_ = column;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TWTallwick;
+
+// The table's rows over the controller's records: row i is record i. Appends arrive as row
+// insertions, so the view keeps its selection; any other change of the list resets the
+// model. Nothing is cached: each cell is read from the record when the view asks.
+class FileTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The columns, by the record key each shows.
+    static const std::vector<std::string>& columnKeys();
+
+    explicit FileTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    void setController(const TWTallwick* controller) { controller_ = controller; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    Qt::DropActions supportedDropActions() const override;
+
+    // What the controller tells the table.
+    void rowsAppended(std::size_t first, std::size_t count);
+    void reload();
+    void setHighlightedColumn(int column);
+
+private:
+    const TWTallwick* controller_ = nullptr;
+    int rows_ = 0;
+    std::uint64_t revision_ = 0;
+    int highlighted_ = -1;
+};
+
+// Text from the file system's bytes; invalid UTF-8 shows as U+FFFD.
+QString displayText(const std::string& bytes);

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QIcon>
+#include <string_view>
+
+// The program's images by name, drawn from our own SVG resources: "button_ok",
+// "edit_add.png" and "edit_add" name the same picture. An unknown name gives a null icon.
+QIcon iconNamed(std::string_view name);

@@ -1,0 +1,75 @@
+#include "ui/qt_table.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <algorithm>
+
+std::vector<std::size_t> QtTable::selectedRowIndexes() const {
+    std::vector<std::size_t> rows;
+    if (view_->selectionModel() == nullptr) {
+        return rows;
+    }
+    for (const QModelIndex& index : view_->selectionModel()->selectedRows()) {
+        rows.push_back(static_cast<std::size_t>(index.row()));
+    }
+    return rows;
+}
+
+std::vector<std::string> QtTable::columnIdentifiers() const {
+    // In display order: the user may have moved the columns.
+    std::vector<std::string> ids;
+    const QHeaderView* header = view_->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        ids.push_back(FileTableModel::columnKeys()[static_cast<std::size_t>(logical)]);
+    }
+    return ids;
+}
+
+int QtTable::sectionOf(const std::string& column) const {
+    const auto& keys = FileTableModel::columnKeys();
+    const auto found = std::find(keys.begin(), keys.end(), column);
+    return found == keys.end() ? -1 : static_cast<int>(found - keys.begin());
+}
+
+SortIndicator QtTable::indicatorInColumn(const std::string& column) const {
+    const auto found = indicators_.find(column);
+    return found == indicators_.end() ? SortIndicator::none : found->second;
+}
+
+void QtTable::setIndicatorInColumn(const std::string& column, SortIndicator indicator) {
+    indicators_[column] = indicator;
+    showIndicators();
+}
+
+// Qt's header shows one indicator at most, which is all the table ever has.
+void QtTable::showIndicators() {
+    QHeaderView* header = view_->horizontalHeader();
+    for (const auto& [column, indicator] : indicators_) {
+        if (indicator != SortIndicator::none && sectionOf(column) >= 0) {
+            header->setSortIndicator(sectionOf(column), indicator == SortIndicator::ascending
+                                                            ? Qt::AscendingOrder
+                                                            : Qt::DescendingOrder);
+            header->setSortIndicatorShown(true);
+            return;
+        }
+    }
+    header->setSortIndicatorShown(false);
+}
+
+void QtTable::setHighlightedColumn(const std::string& column) {
+    model_->setHighlightedColumn(sectionOf(column));
+}
+
+void QtTable::rowsInserted(std::size_t first, std::size_t count) {
+    model_->rowsAppended(first, count);
+}
+
+void QtTable::reloadData() { model_->reload(); }
+
+void QtTable::scrollRowToVisible(std::int64_t row) {
+    if (row < 0 || row >= model_->rowCount()) {
+        return;
+    }
+    view_->scrollTo(model_->index(static_cast<int>(row), 0));
+}

@@ -1,0 +1,61 @@
+#include "ui/tw_table_view.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include "controller/notification_center.h"
+#include "controller/uri_list.h"
+
+namespace {
+
+const QString kUriList = QStringLiteral("text/uri-list");
+
+bool carriesFiles(const QMimeData* mime) { return mime != nullptr && mime->hasFormat(kUriList); }
+
+}  // namespace
+
+TWTableView::TWTableView(QWidget* parent) : QTableView(parent) {}
+
+void TWTableView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Backspace) {
+        NotificationCenter::defaultCenter().postNotificationName(kRemoveRecordNotification);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TWTableView::dragEnterEvent(QDragEnterEvent* event) {
+    if (carriesFiles(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TWTableView::dragMoveEvent(QDragMoveEvent* event) {
+    // Every place on the table takes the drop, on a row or between rows.
+    if (carriesFiles(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TWTableView::dropEvent(QDropEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    if (!carriesFiles(mime)) {
+        event->ignore();
+        return;
+    }
+    // The raw bytes of the list, not QUrl's decoding: names that are not UTF-8 stay exact.
+    const QByteArray bytes = mime->data(kUriList);
+    std::vector<std::string> paths =
+        filePathsFromUriList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    event->acceptProposedAction();
+    if (onDrop) {
+        onDrop(std::move(paths));
+    }
+}

@@ -1,0 +1,206 @@
+// The window's commands and the table's sorting, on the controller with recording outlets
+// and sheets answered by the test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "checksum/checksum.h"
+#include "controller/notification_center.h"
+#include "controller/tallwick.h"
+#include "recording_window.h"
+#include "temp_dir.h"
+
+namespace {
+
+class CommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tallwick.applicationWillFinishLaunching({.startWorker = false});
+        window.log.calls.clear();
+    }
+    void append(const std::string& path, const std::string& expected = "E",
+                const std::string& result = "E") {
+        tallwick.appendRecord(TWFileEntry::make(images::ok(), path, expected, result));
+    }
+    std::vector<std::string> paths() const {
+        std::vector<std::string> out;
+        for (const FileEntryRef& r : tallwick.records) {
+            out.push_back(r->filepath());
+        }
+        return out;
+    }
+    void runPasses() {
+        while (tallwick.pendingFiles->count() > 0) {
+            tallwick.addFiles();
+        }
+    }
+    std::string counters() const {
+        return window.textField_fileCount.stringValue() + " " +
+               window.textField_verifiedCount.stringValue() + " " +
+               window.textField_failedCount.stringValue() + " " +
+               window.textField_errorCount.stringValue();
+    }
+
+    TempDir dir;
+    RecordingWindow window;
+    InlineMainThread mainThread;
+    TWTallwick tallwick{window.outlets(), mainThread};
+};
+
+TEST_F(CommandsTest, RemoveTakesTheSelectedRowsWithoutAsking) {
+    for (const char* name : {"/1", "/2", "/3", "/4", "/5", "/6"}) {
+        append(name);
+    }
+    window.tableView_fileList.selection = {4, 1};  // rows 2 and 5, counted from 1
+    tallwick.removeClicked();
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/1", "/3", "/4", "/6"}));
+    EXPECT_TRUE(window.log.startingWith("sheet.").empty());
+    EXPECT_EQ(window.textField_fileCount.stringValue(), "4");
+}
+
+TEST_F(CommandsTest, RemoveWithNothingSelectedAsksBeforeRemovingAll) {
+    append("/a");
+    append("/b");
+    append("/c");
+    tallwick.removeClicked();
+    EXPECT_EQ(window.log.startingWith("sheet."),
+              std::vector<std::string>{"sheet.alert Confirm Removal / Removal All / Cancel / "
+                                       "You sure you want to ditch all of the entries? They're "
+                                       "so cute!"});
+    window.sheets.alertEnd(0);  // Cancel
+    EXPECT_EQ(tallwick.records.size(), 3U);
+    tallwick.removeClicked();
+    window.sheets.alertEnd(1);  // Removal All
+    EXPECT_TRUE(tallwick.records.empty());
+    EXPECT_EQ(counters(), "0 0 0 0");
+    EXPECT_FALSE(window.button_remove.isEnabled());
+}
+
+TEST_F(CommandsTest, RemoveOnAnEmptyListOnlyRefreshes) {
+    tallwick.removeClicked();
+    EXPECT_TRUE(window.log.startingWith("sheet.").empty());
+    EXPECT_EQ(window.log.startingWith("tableView_fileList.reloadData").size(), 1U);
+}
+
+TEST_F(CommandsTest, BackwardDeleteNotificationRemovesOnlyTheSelection) {
+    append("/a");
+    append("/b");
+    NotificationCenter::defaultCenter().postNotificationName(kRemoveRecordNotification);
+    EXPECT_EQ(tallwick.records.size(), 2U);  // nothing selected: nothing removed, no sheet
+    EXPECT_TRUE(window.log.startingWith("sheet.").empty());
+    window.tableView_fileList.selection = {0};
+    NotificationCenter::defaultCenter().postNotificationName(kRemoveRecordNotification);
+    EXPECT_EQ(paths(), std::vector<std::string>{"/b"});
+}
+
+TEST_F(CommandsTest, AddOpensThePanelAndTakesWhatWasChosen) {
+    const std::string one = dir.write("one", "1");
+    const std::string two = dir.write("two", "2");
+    const std::string inside = dir.write("folder/inside", "3");
+    tallwick.addClicked();
+    EXPECT_EQ(window.log.startingWith("sheet."),
+              std::vector<std::string>{"sheet.open Add files or folder contents / Add"});
+    EXPECT_TRUE(window.sheets.openSettings.allowsMultipleSelection);
+    EXPECT_TRUE(window.sheets.openSettings.canChooseFiles);
+    EXPECT_TRUE(window.sheets.openSettings.canChooseDirectories);
+    window.sheets.openEnd(0, {one});  // Cancel adds nothing
+    EXPECT_EQ(tallwick.pendingFiles->count(), 0U);
+    tallwick.addClicked();
+    window.sheets.openEnd(1, {one, two, dir / "folder"});
+    runPasses();
+    EXPECT_EQ(paths(), (std::vector<std::string>{inside, two, one}));
+}
+
+TEST_F(CommandsTest, RecalculateAfterAVerifiedListKeepsTheFilesThatAreStillThere) {
+    const std::string good = dir.write("good", "good");
+    const std::string bad = dir.write("bad", "bad");
+    dir.write("list.sfv", "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") +
+                              "\nbad 00000000\nmissing 12345678\n");
+    tallwick.processFiles({dir / "list.sfv"});
+    runPasses();
+    EXPECT_EQ(counters(), "3 1 1 1");
+    tallwick.recalculateClicked();
+    runPasses();
+    EXPECT_EQ(counters(), "2 2 0 0");
+    std::vector<std::string> got = paths();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{bad, good}));
+}
+
+TEST_F(CommandsTest, OpeningAFolderQueuesItsFilesLikeADrop) {
+    const std::string a = dir.write("f/a", "a");
+    const std::string b = dir.write("f/sub/b", "b");
+    EXPECT_TRUE(tallwick.openFile(dir / "f"));
+    EXPECT_TRUE(tallwick.openFile(dir / "nothing-there"));
+    runPasses();
+    std::vector<std::string> got = paths();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{a, b}));
+}
+
+TEST_F(CommandsTest, SaveWritesTheListAndTellsOfFailures) {
+    tallwick.saveClicked();  // an empty list: no panel
+    EXPECT_TRUE(window.log.startingWith("sheet.").empty());
+    append("/x/first.bin", "0000000A", "0000000A");
+    append("/y/gone", "12345678", "Missing");
+    tallwick.saveClicked();
+    EXPECT_EQ(window.log.startingWith("sheet."),
+              std::vector<std::string>{"sheet.save Save / Save / sfv"});
+    window.sheets.saveEnd(1, dir / "out");  // the extension is added
+    std::optional<std::string> saved = contentsOfFile(dir / "out.sfv");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, "; Created using Tallwick v" + tallwick._applicationVersion() +
+                          " on Mac OS X\nfirst.bin 0000000A");
+
+    tallwick.saveClicked();
+    window.sheets.saveEnd(1, dir / "no-such-folder/list.sfv");
+    const std::vector<std::string> messages = window.log.startingWith("sheet.message");
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_EQ(messages[0].rfind("sheet.message The list could not be saved / ", 0), 0U);
+}
+
+TEST_F(CommandsTest, HeaderClicksSortAscendingThenDescendingAndMoveTheIndicator) {
+    append("/b/a.txt", "b", "1");
+    append("/a/z.txt", "B", "2");
+    append("/a/a.txt", "a", "3");
+    tallwick.didClickTableColumn("expected");
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/a/z.txt", "/a/a.txt", "/b/a.txt"}));  // B a b
+    EXPECT_EQ(window.tableView_fileList.indicatorInColumn("expected"), SortIndicator::ascending);
+    EXPECT_EQ(window.tableView_fileList.highlighted, "expected");
+    tallwick.didClickTableColumn("expected");
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/b/a.txt", "/a/a.txt", "/a/z.txt"}));
+    EXPECT_EQ(window.tableView_fileList.indicatorInColumn("expected"), SortIndicator::descending);
+    tallwick.didClickTableColumn("expected");
+    EXPECT_EQ(window.tableView_fileList.indicatorInColumn("expected"), SortIndicator::ascending);
+
+    tallwick.didClickTableColumn("filepath");  // by the full path, not the name shown
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/a/a.txt", "/a/z.txt", "/b/a.txt"}));
+    EXPECT_EQ(window.tableView_fileList.indicatorInColumn("expected"), SortIndicator::none);
+    EXPECT_EQ(window.tableView_fileList.indicatorInColumn("filepath"), SortIndicator::ascending);
+
+    append("/0/late");  // arrives after the sort: stays at the end
+    EXPECT_EQ(paths().back(), "/0/late");
+    EXPECT_EQ(window.tableView_fileList.indicatorInColumn("filepath"), SortIndicator::ascending);
+}
+
+TEST_F(CommandsTest, StatusSortPutsProblemsFirst) {
+    tallwick.appendRecord(TWFileEntry::make(images::ok(), "/ok", "A", "A"));
+    tallwick.appendRecord(TWFileEntry::make(images::error(), "/error", "A", "Missing"));
+    tallwick.appendRecord(TWFileEntry::make(images::mismatch(), "/failed", "A", "B"));
+    tallwick.didClickTableColumn("status");
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/error", "/failed", "/ok"}));
+}
+
+TEST_F(CommandsTest, CellsShowTheNameAndTheStoredValues) {
+    append("/one/same.bin", "AAAA0000", "Missing");
+    append("/two/same.bin", "X", "Y");
+    EXPECT_EQ(std::get<std::string>(tallwick.objectValueForTableColumn("filepath", 0)), "same.bin");
+    EXPECT_EQ(std::get<std::string>(tallwick.objectValueForTableColumn("filepath", 1)), "same.bin");
+    EXPECT_EQ(std::get<std::string>(tallwick.objectValueForTableColumn("result", 0)), "Missing");
+    EXPECT_EQ(std::get<ImageName>(tallwick.objectValueForTableColumn("status", 0)), images::ok());
+    EXPECT_TRUE(
+        std::holds_alternative<std::monostate>(tallwick.objectValueForTableColumn("size", 0)));
+}
+
+}  // namespace
