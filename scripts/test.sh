@@ -26,14 +26,14 @@ mkdir -p "$out"
 
 step "AddressSanitizer and UBSan: core tests"
 configure "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DTALLWICK_SANITIZE=address,undefined \
-    -DTALLWICK_TEST_LABELS=core -DTALLWICK_BUILD_BENCH=OFF
+    -DTALLWICK_TEST_LABELS=core -DTALLWICK_BUILD_BENCH=OFF -DTALLWICK_BUILD_UI=OFF
 cmake --build "$out/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure
 
 step "ThreadSanitizer: concurrency tests"
 configure "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLWICK_SANITIZE=thread \
-    -DTALLWICK_TEST_LABELS=concurrency -DTALLWICK_BUILD_BENCH=OFF
+    -DTALLWICK_TEST_LABELS=concurrency -DTALLWICK_BUILD_BENCH=OFF -DTALLWICK_BUILD_UI=OFF
 cmake --build "$out/tsan" -j "$jobs"
 # Without address-space randomization ThreadSanitizer works on kernels with many random bits.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \

@@ -37,7 +37,6 @@ void printRecords(const RecordList& records, const Counts& counts) {
     std::fflush(stdout);
 }
 
-
 int save(const TWTallwick& tallwick, const std::string& path) {
     const SaveOutcome outcome = saveSFVFile(tallwick.records, tallwick._applicationVersion(), path);
     if (outcome.leftOutNames > 0) {

@@ -19,7 +19,8 @@ std::string programFolder() {
     if (n <= 0) {
         return ".";
     }
-    return stringByDeletingLastPathComponent(std::string(buffer.data(), static_cast<std::size_t>(n)));
+    return stringByDeletingLastPathComponent(
+        std::string(buffer.data(), static_cast<std::size_t>(n)));
 }
 
 // Beside the program in a build folder; in lib/tallwick next to bin/ once installed.

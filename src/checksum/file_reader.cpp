@@ -9,6 +9,7 @@
 
 namespace {
 
+// Reads a file through the opener's buffer: one read() fills it, pieces are handed out of it.
 class PosixFileSource : public FileSource {
 public:
     PosixFileSource(int fd, std::vector<unsigned char>& buffer) : fd_(fd), buffer_(buffer) {}
@@ -58,8 +59,7 @@ FileOpener::Outcome outcomeOfOpenError(int error) {
 
 }  // namespace
 
-PosixFileOpener::PosixFileOpener(std::size_t bufferSize)
-    : buffer_(std::max(bufferSize, FileSource::kPieceSize)) {}
+PosixFileOpener::PosixFileOpener() : buffer_(kBufferSize) {}
 
 FileOpener::Opened PosixFileOpener::open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -39,11 +39,15 @@ public:
 };
 
 // The real thing: the path is opened without blocking (a FIFO or a device never stalls the
-// worker), checked to be a regular file, and read through one large buffer that the opener
-// owns and every file reuses; pieces are handed out of it without copying.
+// worker), checked to be a regular file, and read through one buffer that the opener owns
+// and every file reuses; pieces are handed out of it without copying. The buffer is as large
+// as pays: large enough to need few reads, small enough that the kernel's copy into it and
+// the checksum's reading of it stay within the core's own cache.
 class PosixFileOpener : public FileOpener {
 public:
-    explicit PosixFileOpener(std::size_t bufferSize = std::size_t{1} << 20);
+    static constexpr std::size_t kBufferSize = std::size_t{64} << 10;
+
+    PosixFileOpener();
     Opened open(const std::string& path) override;
 
 private:

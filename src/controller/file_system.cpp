@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 
 #include "controller/path_text.h"
 
@@ -74,14 +75,33 @@ std::string writeTarget(const std::string& path) {
 }
 
 // The mode a new file gets: that of the file it replaces, or 0666 less the umask.
-mode_t modeFor(const std::string& target) {
+// The mode of the file a write replaces; none when there is none (the new file then keeps
+// the 0666 less umask it was created with).
+std::optional<mode_t> modeOfExisting(const std::string& target) {
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
         return info.st_mode & 07777;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return std::nullopt;
+}
+
+// Creates a new file under a fresh name made from `pattern`, whose last six characters are
+// replaced; the process's umask applies to its mode, as for any new file.
+int createTemporary(std::string& pattern) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
+            pattern[i] = kLetters[random() % (sizeof kLetters - 1)];
+        }
+        const int fd = ::open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // The temporary file's name beside `target`: hidden, after the target's own name, cut short
@@ -170,7 +190,7 @@ WriteOutcome writeFileAtomically(const std::string& path, const std::string& byt
     const std::string folder = stringByDeletingLastPathComponent(target);
     std::string pattern =
         stringByAppendingPathComponent(folder.empty() ? "." : folder, temporaryName(target));
-    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    FileDescriptor fd(createTemporary(pattern));
     if (fd.get() < 0) {
         return {false,
                 errorText("cannot create a file in " + (folder.empty() ? "." : folder), errno)};
@@ -183,7 +203,8 @@ WriteOutcome writeFileAtomically(const std::string& path, const std::string& byt
     if (!writeAll(fd.get(), bytes)) {
         return fail("cannot write " + target, errno);
     }
-    if (::fchmod(fd.get(), modeFor(target)) != 0 || ::fsync(fd.get()) != 0) {
+    const std::optional<mode_t> mode = modeOfExisting(target);
+    if ((mode && ::fchmod(fd.get(), *mode) != 0) || ::fsync(fd.get()) != 0) {
         return fail("cannot write " + target, errno);
     }
     if (!fd.close()) {
@@ -236,4 +257,3 @@ std::string absolutePathForIntake(const std::string& argument, const std::string
     }
     return clean;
 }
-

@@ -29,10 +29,9 @@ QString displayText(const std::string& bytes) {
 }
 
 const std::vector<std::string>& FileTableModel::columnKeys() {
-    static const std::vector<std::string> list{std::string(keys::status),
-                                               std::string(keys::filepath),
-                                               std::string(keys::expected),
-                                               std::string(keys::result)};
+    static const std::vector<std::string> list{
+        std::string(keys::status), std::string(keys::filepath), std::string(keys::expected),
+        std::string(keys::result)};
     return list;
 }
 
@@ -103,7 +102,9 @@ Qt::ItemFlags FileTableModel::flags(const QModelIndex& index) const {
     return QAbstractTableModel::flags(index) | Qt::ItemIsDropEnabled;
 }
 
-QStringList FileTableModel::mimeTypes() const { return {QStringLiteral("text/uri-list")}; }
+QStringList FileTableModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
 
 Qt::DropActions FileTableModel::supportedDropActions() const {
     return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;

@@ -7,13 +7,13 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
-#include <QPainter>
 #include <QStyledItemDelegate>
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controller/tallwick.h"
 #include "ui/icons.h"
@@ -92,14 +92,14 @@ void TWMainWindow::buildWidgets() {
         tr("Remove selected items or prompt to remove all items if none are selected"));
     button_recalculate = commandButton("button_recalculate", tr("Recalculate"), "reload.png",
                                        tr("Recalculate checksums"));
-    button_save = commandButton("button_save", tr("Save"), "1downarrow.png",
-                                tr("Save current state"));
-    button_stop = commandButton("button_stop", tr("Stop"), "stop.png",
-                                tr("Stop calculating checksums"));
+    button_save =
+        commandButton("button_save", tr("Save"), "1downarrow.png", tr("Save current state"));
+    button_stop =
+        commandButton("button_stop", tr("Stop"), "stop.png", tr("Stop calculating checksums"));
     popUpButton_checksum = new QComboBox;
     popUpButton_checksum->setObjectName(QStringLiteral("popUpButton_checksum"));
-    popUpButton_checksum->addItems({QStringLiteral("CRC32"), QStringLiteral("MD5"),
-                                    QStringLiteral("SHA1")});
+    popUpButton_checksum->addItems(
+        {QStringLiteral("CRC32"), QStringLiteral("MD5"), QStringLiteral("SHA1")});
     popUpButton_checksum->setToolTip(tr("Checksum algorithm to use"));
     popUpButton_checksum->setAccessibleName(tr("Checksum algorithm"));
     auto* algorithmLabel = new QLabel(tr("&Checksum:"));
@@ -135,7 +135,8 @@ void TWMainWindow::buildWidgets() {
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->setSectionResizeMode(2, QHeaderView::Interactive);
     header->setSectionResizeMode(3, QHeaderView::Interactive);
-    const int digits = tableView_fileList->fontMetrics().horizontalAdvance(QString(42, QLatin1Char('0')));
+    const int digits =
+        tableView_fileList->fontMetrics().horizontalAdvance(QString(42, QLatin1Char('0')));
     header->resizeSection(2, digits / 2);
     header->resizeSection(3, digits / 2);
     layout->addWidget(tableView_fileList, 1);
@@ -186,8 +187,8 @@ void TWMainWindow::buildMenus() {
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     action_remove = edit->addAction(iconNamed("edit_remove"), tr("&Remove"));
-    action_remove->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Backspace),
-                                 QKeySequence(Qt::CTRL | Qt::Key_Delete)});
+    action_remove->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Delete)});
     QAction* selectAll = edit->addAction(tr("Select &All"));
     selectAll->setShortcut(QKeySequence::SelectAll);
     connect(selectAll, &QAction::triggered, tableView_fileList, &QAbstractItemView::selectAll);
@@ -211,16 +212,15 @@ void TWMainWindow::bindAlgorithmSetting() {
     const QString stored = settings.value(kAlgorithmSetting, QStringLiteral("CRC32")).toString();
     const int index = popUpButton_checksum->findText(stored);
     popUpButton_checksum->setCurrentIndex(index < 0 ? 0 : index);
-    connect(popUpButton_checksum, &QComboBox::currentTextChanged, this, [](const QString& title) {
-        QSettings().setValue(kAlgorithmSetting, title);
-    });
+    connect(popUpButton_checksum, &QComboBox::currentTextChanged, this,
+            [](const QString& title) { QSettings().setValue(kAlgorithmSetting, title); });
 }
 
 Outlets TWMainWindow::outlets() {
-    recalculateOutlet_ = std::make_unique<CommandControl>(button_recalculate,
-                                                          std::vector<QAction*>{action_recalculate});
-    removeOutlet_ = std::make_unique<CommandControl>(button_remove,
-                                                     std::vector<QAction*>{action_remove});
+    recalculateOutlet_ = std::make_unique<CommandControl>(
+        button_recalculate, std::vector<QAction*>{action_recalculate});
+    removeOutlet_ =
+        std::make_unique<CommandControl>(button_remove, std::vector<QAction*>{action_remove});
     saveOutlet_ = std::make_unique<CommandControl>(button_save, std::vector<QAction*>{action_save});
     stopOutlet_ = std::make_unique<CommandControl>(button_stop, std::vector<QAction*>{action_stop});
     popUpOutlet_ = std::make_unique<ComboPopUp>(popUpButton_checksum);

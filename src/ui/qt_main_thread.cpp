@@ -7,8 +7,7 @@ constexpr int kRefreshMs = 16;
 }
 
 QtMainThread::QtMainThread(QObject* parent)
-    : QObject(parent),
-      QueuedMainThread([this] { wakeNow(); }, [this] { wakeSoon(); }) {
+    : QObject(parent), QueuedMainThread([this] { wakeNow(); }, [this] { wakeSoon(); }) {
     refresh_.setSingleShot(true);
     refresh_.setInterval(kRefreshMs);
     connect(&refresh_, &QTimer::timeout, this, [this] {
@@ -36,4 +35,6 @@ void QtMainThread::wakeSoon() {
     }
 }
 
-void QtMainThread::drain() { runPending(); }
+void QtMainThread::drain() {
+    runPending();
+}

@@ -12,13 +12,17 @@ void CommandControl::setEnabled(bool enabled) {
     }
 }
 
-void LabelField::setIntValue(std::int64_t value) { show(QString::number(value)); }
+void LabelField::setIntValue(std::int64_t value) {
+    show(QString::number(value));
+}
 
 void LabelField::setStringValue(const std::string& text) {
     show(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-std::string LabelField::stringValue() const { return label_->text().toStdString(); }
+std::string LabelField::stringValue() const {
+    return label_->text().toStdString();
+}
 
 void LabelField::show(const QString& text) {
     label_->setText(text);

@@ -71,7 +71,8 @@ void QtSheets::beginOpenSheet(const OpenPanelSettings& settings,
         QTimer::singleShot(0, window_, [end, answer] { end(answer.returnCode, answer.paths); });
         return;
     }
-    auto* dialog = new FilesAndFoldersDialog(window_, text(settings.title), text(settings.directory));
+    auto* dialog =
+        new FilesAndFoldersDialog(window_, text(settings.title), text(settings.directory));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -101,8 +102,8 @@ void QtSheets::beginSaveSheet(const SavePanelSettings& settings,
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setLabelText(QFileDialog::Accept, text(settings.prompt));
     dialog->setDefaultSuffix(text(settings.requiredFileType));
-    dialog->setNameFilter(QStringLiteral("SFV checksum lists (*.") + text(settings.requiredFileType) +
-                          QStringLiteral(")"));
+    dialog->setNameFilter(QStringLiteral("SFV checksum lists (*.") +
+                          text(settings.requiredFileType) + QStringLiteral(")"));
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, end](int result) {
         const std::vector<std::string> files = bytePaths(dialog->selectedFiles());
         end(result == QDialog::Accepted && !files.empty() ? 1 : 0,
@@ -138,8 +139,8 @@ void QtSheets::beginMessageSheet(const std::string& title, const std::string& me
     if (takeAnswer(answer)) {
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Warning, text(title), text(title),
-                                QMessageBox::Ok, window_);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, text(title), text(title), QMessageBox::Ok, window_);
     box->setInformativeText(text(message));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

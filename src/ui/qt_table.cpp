@@ -65,7 +65,9 @@ void QtTable::rowsInserted(std::size_t first, std::size_t count) {
     model_->rowsAppended(first, count);
 }
 
-void QtTable::reloadData() { model_->reload(); }
+void QtTable::reloadData() {
+    model_->reload();
+}
 
 void QtTable::scrollRowToVisible(std::int64_t row) {
     if (row < 0 || row >= model_->rowCount()) {

@@ -12,7 +12,9 @@ namespace {
 
 const QString kUriList = QStringLiteral("text/uri-list");
 
-bool carriesFiles(const QMimeData* mime) { return mime != nullptr && mime->hasFormat(kUriList); }
+bool carriesFiles(const QMimeData* mime) {
+    return mime != nullptr && mime->hasFormat(kUriList);
+}
 
 }  // namespace
 
@@ -52,8 +54,8 @@ void TWTableView::dropEvent(QDropEvent* event) {
     }
     // The raw bytes of the list, not QUrl's decoding: names that are not UTF-8 stay exact.
     const QByteArray bytes = mime->data(kUriList);
-    std::vector<std::string> paths =
-        filePathsFromUriList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    std::vector<std::string> paths = filePathsFromUriList(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     event->acceptProposedAction();
     if (onDrop) {
         onDrop(std::move(paths));

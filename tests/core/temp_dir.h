@@ -12,7 +12,7 @@
 #include <string>
 
 class TempDir {
-  public:
+public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tallwick-test-XXXXXX");
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -59,6 +59,6 @@ class TempDir {
         return full;
     }
 
-  private:
+private:
     std::string path_;
 };

@@ -1,0 +1,150 @@
+// The checksum-list reader: each entry line of an SFV file becomes a pending entry that
+// carries its expected checksum, or an error record that goes straight into the list.
+//
+// A list is taken as bytes: names are the file system's own bytes, whatever their encoding.
+// Lines are the pieces between line feeds, trimmed of white space at both ends; a line is a
+// name, one blank, and a checksum, split at the last blank.
+#include <array>
+#include <string_view>
+
+#include "checksum/checksum.h"
+#include "controller/path_text.h"
+#include "controller/tallwick.h"
+
+namespace {
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// The white space and line-end characters beyond ASCII, in UTF-8: next line, no-break
+// space, ogham space mark, the spaces U+2000 to U+200A, line and paragraph separators,
+// narrow no-break space, medium mathematical space and ideographic space.
+constexpr std::array<std::string_view, 19> wideSpaces = {
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+
+bool isAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The length in bytes of the white space character that `text` begins with, or 0.
+std::size_t spaceAtFront(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    if (isAsciiSpace(text.front())) {
+        return 1;
+    }
+    for (std::string_view space : wideSpaces) {
+        if (text.starts_with(space)) {
+            return space.size();
+        }
+    }
+    return 0;
+}
+
+// The same for the character `text` ends with. A UTF-8 lead byte is never a continuation
+// byte, so a match at the end is a whole character.
+std::size_t spaceAtBack(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    if (isAsciiSpace(text.back())) {
+        return 1;
+    }
+    for (std::string_view space : wideSpaces) {
+        if (text.ends_with(space)) {
+            return space.size();
+        }
+    }
+    return 0;
+}
+
+std::string_view trimmed(std::string_view piece) {
+    while (const std::size_t n = spaceAtFront(piece)) {
+        piece.remove_prefix(n);
+    }
+    while (const std::size_t n = spaceAtBack(piece)) {
+        piece.remove_suffix(n);
+    }
+    return piece;
+}
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    if (text.starts_with(byteOrderMark)) {
+        text.remove_prefix(byteOrderMark.size());
+    }
+    return text;
+}
+
+struct ListedFile {
+    std::string_view name;
+    std::string_view checksum;  // "" when the line holds no blank
+};
+
+// The name and checksum of an entry line; false for an empty line or a comment.
+bool readEntryLine(std::string_view piece, ListedFile& listed) {
+    const std::string_view line = trimmed(piece);
+    if (line.empty() || line.front() == ';') {
+        return false;
+    }
+    const std::size_t blank = line.rfind(' ');
+    if (blank == std::string_view::npos) {
+        listed = {line, {}};
+    } else {
+        listed = {line.substr(0, blank), line.substr(blank + 1)};
+    }
+    return true;
+}
+
+// Only the length names an algorithm here; the characters are the worker's to judge.
+bool isRecognized(std::string_view checksum) {
+    const std::size_t length = characterCount(checksum);
+    return length == 8 || length == 32 || length == 40;
+}
+
+void addErrorRecord(TWTallwick& tallwick, FileEntryRef record) {
+    tallwick.appendRecord(std::move(record));
+    tallwick.updateUI();
+}
+
+void takeListedFile(TWTallwick& tallwick, std::string path, std::string_view checksum) {
+    const bool exists = fileExistsAtPath(path);
+    const bool recognized = isRecognized(checksum);
+    if (exists && recognized) {
+        tallwick.pendingFiles->enqueue(
+            TWFileEntry::make(images::pending(), std::move(path), std::string(checksum), ""));
+        return;
+    }
+    std::string expected(recognized ? checksum : sentinels::unknown);
+    std::string result(exists ? std::string_view() : sentinels::missing);
+    addErrorRecord(tallwick, TWFileEntry::make(images::error(), std::move(path),
+                                               std::move(expected), std::move(result)));
+}
+
+}  // namespace
+
+void TWTallwick::parseSFVFile(const std::string& path) {
+    const std::optional<std::string> contents = contentsOfFile(path);
+    if (!contents) {
+        addErrorRecord(*this, TWFileEntry::make(images::error(), path, "",
+                                                std::string(sentinels::unreadable)));
+        return;
+    }
+    // Listed names are looked for in the list's own folder.
+    const std::string folder = stringByDeletingLastPathComponent(path);
+    std::string_view rest = withoutByteOrderMark(*contents);
+    for (;;) {
+        const std::size_t end = rest.find('\n');
+        ListedFile listed;
+        if (readEntryLine(rest.substr(0, end), listed)) {
+            takeListedFile(*this, stringByAppendingPathComponent(folder, listed.name),
+                           listed.checksum);
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(end + 1);
+    }
+}

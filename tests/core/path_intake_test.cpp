@@ -1,0 +1,213 @@
+// Path intake on real temporary trees: what is enqueued, what is read as a list, what is
+// skipped, and in which order.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controller/file_system.h"
+#include "controller/tallwick.h"
+#include "recording_window.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct Pending {
+    std::string path;
+    std::string expected;
+    bool operator==(const Pending&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pending& p) {
+    return out << "{" << p.path << ", " << p.expected << "}";
+}
+
+class IntakeTest : public ::testing::Test {
+protected:
+    void SetUp() override { tallwick.applicationWillFinishLaunching({.startWorker = false}); }
+
+    // Everything enqueued so far, in the order it was enqueued (the queue gives it back
+    // newest first). Checks that each entry is a fresh pending entry.
+    std::vector<Pending> takePending() {
+        std::vector<Pending> out;
+        while (FileEntryRef entry = tallwick.pendingFiles->dequeue()) {
+            EXPECT_EQ(entry->status(), images::pending()) << entry->filepath();
+            EXPECT_EQ(entry->result(), "") << entry->filepath();
+            out.push_back({entry->filepath(), entry->expected()});
+        }
+        std::reverse(out.begin(), out.end());
+        return out;
+    }
+    std::vector<Pending> plain(const std::vector<std::string>& paths) {
+        std::vector<Pending> out;
+        for (const std::string& path : paths) {
+            out.push_back({path, ""});
+        }
+        return out;
+    }
+
+    TempDir dir;
+    RecordingWindow window;
+    InlineMainThread mainThread;
+    TWTallwick tallwick{window.outlets(), mainThread};
+};
+
+// The files below `folder` in the order a depth-first walk in listing order meets them,
+// taken from the folder listings themselves (plain trees: no hidden names, lists or links).
+void filesDepthFirst(const std::string& folder, std::vector<std::string>& out) {
+    for (const std::string& name : directoryContentsAtPath(folder)) {
+        const std::string path = folder + "/" + name;
+        if (pathInfo(path).isFolder) {
+            filesDepthFirst(path, out);
+        } else {
+            out.push_back(path);
+        }
+    }
+}
+
+TEST_F(IntakeTest, FoldersAreWalkedDepthFirstInListingOrder) {
+    for (const char* name : {"f1", "f2", "f3", "f4", "f5"}) {
+        dir.write(std::string("tree/a/") + name, name);
+        dir.write(std::string("tree/b/c/") + name, name);
+        dir.write(std::string("tree/") + name, name);
+    }
+    dir.mkdir("tree/empty");
+    dir.write("tree/b/c/d/deep", "");
+    std::vector<std::string> expected;
+    filesDepthFirst(dir / "tree", expected);
+    ASSERT_EQ(expected.size(), 16U);
+
+    tallwick.processFiles({dir / "tree"});
+    EXPECT_EQ(takePending(), plain(expected));
+    EXPECT_TRUE(tallwick.records.empty());
+}
+
+TEST_F(IntakeTest, HiddenNamesAreSkippedWhetherHandedInOrMetInAWalk) {
+    const std::string shown = dir.write("top/shown", "");
+    dir.write("top/.hidden", "");
+    dir.write("top/.hiddenfolder/inside", "");
+    dir.write("top/.hidden.sfv", "inside 12345678");
+    const std::string deeper = dir.write("top/sub/deeper", "");
+    dir.write("top/sub/.also", "");
+    dir.write("only-hidden/.a", "");
+    dir.mkdir("only-hidden/.b");
+
+    tallwick.processFiles({dir / "top/.hidden", dir / "top/.hiddenfolder",
+                           dir / "top/.hiddenfolder/", dir / "only-hidden"});
+    EXPECT_TRUE(takePending().empty());
+
+    tallwick.processFiles({dir / "top"});
+    std::vector<Pending> got = takePending();
+    std::sort(got.begin(), got.end(), [](auto& a, auto& b) { return a.path < b.path; });
+    EXPECT_EQ(got, plain({shown, deeper}));
+    EXPECT_TRUE(tallwick.records.empty());
+}
+
+TEST_F(IntakeTest, ListExtensionInAnyCaseMakesAListOtherwiseAFile) {
+    const std::string data = dir.write("data.bin", "x");
+    const std::string list = "data.bin ABCDEF01\n";
+    struct Case {
+        std::string name;
+        bool isFolder;
+        std::vector<Pending> expected;  // what handing in the path enqueues
+    };
+    const Case cases[] = {
+        {"lower.sfv", false, {{data, "ABCDEF01"}}},
+        {"upper.SFV", false, {{data, "ABCDEF01"}}},
+        {"mixed.Sfv", false, {{data, "ABCDEF01"}}},
+        {"notsfv.txt", false, {{dir / "notsfv.txt", ""}}},
+        {"x.sfv.txt", false, {{dir / "x.sfv.txt", ""}}},
+        {"sfv", false, {{dir / "sfv", ""}}},
+        {"gone.sfv", false, {}},    // not made: nothing at the path
+        {"folder.sfv", true, {}},   // neither read nor walked
+        {"folder.SFV/", true, {}},  // the same with a trailing slash
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.isFolder) {
+            dir.write(c.name + "/inside.bin", "y");
+        } else if (c.name != "gone.sfv") {
+            dir.write(c.name, list);
+        }
+        tallwick.processFiles({dir / c.name});
+        EXPECT_EQ(takePending(), c.expected);
+    }
+    EXPECT_TRUE(tallwick.records.empty());
+}
+
+TEST_F(IntakeTest, AListMetInAWalkIsReadBesideTheFilesItLists) {
+    const std::string data = dir.write("set/data.bin", "x");
+    dir.write("set/check.sfv", "data.bin ABCDEF01\r\nmissing.bin 12345678\r\n");
+    tallwick.processFiles({dir / "set"});
+    std::vector<Pending> got = takePending();
+    std::sort(got.begin(), got.end(), [](auto& a, auto& b) { return a.expected < b.expected; });
+    EXPECT_EQ(got, (std::vector<Pending>{{data, ""}, {data, "ABCDEF01"}}));
+    ASSERT_EQ(tallwick.records.size(), 1U);
+    EXPECT_EQ(tallwick.records[0]->filepath(), dir / "set/missing.bin");
+    EXPECT_EQ(tallwick.records[0]->result(), "Missing");
+}
+
+TEST_F(IntakeTest, EveryPathHandedInCountsEvenTwiceOrMissing) {
+    const std::string file = dir.write("folder/file", "");
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string missing = dir / "no such file";
+
+    tallwick.processFiles({});
+    EXPECT_TRUE(takePending().empty());
+
+    // Intake only asks what is there; whether a FIFO or nothing can be checksummed is
+    // for the worker to find out.
+    tallwick.processFiles({missing, file, file, dir / "folder", fifo, dir / "folder//file"});
+    EXPECT_EQ(takePending(), plain({missing, file, file, file, fifo, dir / "folder//file"}));
+    EXPECT_TRUE(tallwick.records.empty());
+}
+
+TEST_F(IntakeTest, SymbolicLinkCyclesEndAndOtherLinksAreFollowed) {
+    const std::string inA = dir.write("root/a/f", "");
+    const std::string inOther = dir.write("root/other/g", "");
+    ASSERT_EQ(::symlink("..", (dir / "root/a/up").c_str()), 0);
+    ASSERT_EQ(::symlink(".", (dir / "root/a/self").c_str()), 0);
+    ASSERT_EQ(::symlink("../other", (dir / "root/a/to-other").c_str()), 0);
+
+    tallwick.processFiles({dir / "root"});
+    std::vector<Pending> got = takePending();
+    std::sort(got.begin(), got.end(), [](auto& a, auto& b) { return a.path < b.path; });
+    EXPECT_EQ(got, plain({inA, dir / "root/a/to-other/g", inOther}));
+
+    // Starting inside the cycle, through the link itself.
+    tallwick.processFiles({dir / "root/a/self"});
+    got = takePending();
+    std::sort(got.begin(), got.end(), [](auto& a, auto& b) { return a.path < b.path; });
+    EXPECT_EQ(got, plain({dir / "root/a/self/f", dir / "root/a/self/to-other/g",
+                          dir / "root/a/self/up/other/g"}));
+}
+
+TEST_F(IntakeTest, DeepTreesAreWalkedWholeAndAgain) {
+    std::string relative = "deep";
+    for (int level = 0; level < 200; ++level) {
+        relative += "/d";
+    }
+    const std::string bottom = dir.write(relative + "/file", "");
+    // A second walk of the same tree gives the same: the walk left no folder behind as
+    // entered.
+    tallwick.processFiles({dir / "deep", dir / "deep"});
+    EXPECT_EQ(takePending(), plain({bottom, bottom}));
+}
+
+TEST_F(IntakeTest, NamesThatAreNotUtf8KeepTheirExactBytes) {
+    const std::string odd = "caf\xE9 \xFF\xFE.bin";  // Latin-1 and stray bytes
+    const std::string inside = dir.write("walk/" + odd, "x");
+    const std::string listed = dir.write("list/" + odd, "x");
+    dir.write("list/odd.sfv", odd + " 12345678\n");
+
+    tallwick.processFiles({dir / "walk", inside, dir / "list/odd.sfv"});
+    EXPECT_EQ(takePending(),
+              (std::vector<Pending>{{inside, ""}, {inside, ""}, {listed, "12345678"}}));
+}
+
+}  // namespace

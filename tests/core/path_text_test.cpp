@@ -1,0 +1,165 @@
+// Path texts and the file-system questions, on real files and folders.
+#include "controller/path_text.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controller/file_system.h"
+#include "temp_dir.h"
+
+namespace {
+
+using TextFunction = std::string (*)(std::string_view);
+
+TEST(PathText, ComponentsExtensionsAndCase) {
+    struct Case {
+        TextFunction function;
+        const char* name;
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {lastPathComponent, "last", "/a/b", "b"},
+        {lastPathComponent, "last", "/a/b/", "b"},
+        {lastPathComponent, "last", "/a/b//", "b"},
+        {lastPathComponent, "last", "/", "/"},
+        {lastPathComponent, "last", "", ""},
+        {lastPathComponent, "last", "name", "name"},
+        {lastPathComponent, "last", "/a/.hidden", ".hidden"},
+        {lastPathComponent, "last", "/a/f\xFF\xFE", "f\xFF\xFE"},
+        {pathExtension, "ext", "/a/list.sfv", "sfv"},
+        {pathExtension, "ext", "/a/x.sfv.txt", "txt"},
+        {pathExtension, "ext", "/a/notsfv", ""},
+        {pathExtension, "ext", "/a.d/file", ""},  // a dot in a folder name is no extension
+        {pathExtension, "ext", "/a/x.SFV/", "SFV"},
+        {pathExtension, "ext", "/a/trailing.", ""},
+        {pathExtension, "ext", "/", ""},
+        {stringByDeletingLastPathComponent, "delete", "/a/b", "/a"},
+        {stringByDeletingLastPathComponent, "delete", "/a/b/", "/a"},
+        {stringByDeletingLastPathComponent, "delete", "/a//b", "/a"},
+        {stringByDeletingLastPathComponent, "delete", "/a", "/"},
+        {stringByDeletingLastPathComponent, "delete", "/", "/"},
+        {stringByDeletingLastPathComponent, "delete", "a", ""},
+        {stringByDeletingLastPathComponent, "delete", "a/b", "a"},
+        {lowercaseString, "lower", "SfV", "sfv"},
+        {lowercaseString, "lower", "\xC3\x89X", "\xC3\x89x"},  // bytes beyond ASCII kept
+        {uppercaseString, "upper", "abcdef09", "ABCDEF09"},
+        {uppercaseString, "upper", "\xC3\xA9x", "\xC3\xA9X"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.function(c.input), c.expected) << c.name << "(\"" << c.input << "\")";
+    }
+}
+
+TEST(PathText, JoiningUsesExactlyOneSlash) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/a", "b", "/a/b"},     {"/a/", "b", "/a/b"},      {"/a//", "b", "/a/b"},
+        {"/", "b", "/b"},        {"/a", "/b", "/a/b"},      {"/a", "b/c", "/a/b/c"},
+        {"", "b", "b"},          {"", "/abs", "/abs"},      {"rel", "b c", "rel/b c"},
+        {"/a", "\\b", "/a/\\b"}, {"/a", "\xFF", "/a/\xFF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stringByAppendingPathComponent(c.folder, c.name), c.expected)
+            << c.folder << " + " << c.name;
+    }
+}
+
+TEST(PathTextFileSystem, PathInfoTellsFilesFoldersLinksAndNothing) {
+    TempDir dir;
+    const std::string file = dir.write("file", "x");
+    const std::string folder = dir.mkdir("folder");
+    ASSERT_EQ(::symlink(folder.c_str(), (dir / "to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "gone").c_str(), (dir / "dangling").c_str()), 0);
+
+    EXPECT_TRUE(pathInfo(file).exists);
+    EXPECT_FALSE(pathInfo(file).isFolder);
+    EXPECT_TRUE(pathInfo(folder).isFolder);
+    const PathInfo viaLink = pathInfo(dir / "to-folder");
+    EXPECT_TRUE(viaLink.isFolder);
+    EXPECT_EQ(viaLink.inode, pathInfo(folder).inode);
+    EXPECT_EQ(viaLink.device, pathInfo(folder).device);
+    EXPECT_NE(pathInfo(file).inode, pathInfo(folder).inode);
+    EXPECT_FALSE(pathInfo(dir / "dangling").exists);
+    EXPECT_FALSE(fileExistsAtPath(dir / "gone"));
+    EXPECT_TRUE(fileExistsAtPath(folder));
+}
+
+TEST(PathTextFileSystem, ListingGivesNamesWithoutDotEntries) {
+    TempDir dir;
+    dir.write("b", "");
+    dir.write(".hidden", "");
+    dir.write("a\xFF", "");
+    dir.mkdir("sub");
+    std::vector<std::string> names = directoryContentsAtPath(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "a\xFF", "b", "sub"}));
+    EXPECT_TRUE(directoryContentsAtPath(dir / "none").empty());
+    EXPECT_TRUE(directoryContentsAtPath(dir / "b").empty());
+}
+
+TEST(PathTextFileSystem, ContentsOfFileReadsRegularFilesOnly) {
+    TempDir dir;
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    }
+    const std::string file = dir.write("data", bytes);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+
+    EXPECT_EQ(contentsOfFile(file), bytes);
+    EXPECT_EQ(contentsOfFile(dir.write("empty", "")), "");
+    EXPECT_EQ(contentsOfFile(dir / "fifo"), std::nullopt);  // returns at once, no writer
+    EXPECT_EQ(contentsOfFile(dir.path()), std::nullopt);
+    EXPECT_EQ(contentsOfFile(dir / "none"), std::nullopt);
+}
+
+TEST(PathTextFileSystem, AtomicWriteReplacesOrLeavesTheOldFile) {
+    TempDir dir;
+    const std::string target = dir.write("list.sfv", "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+
+    const WriteOutcome replaced = writeFileAtomically(target, "new text");
+    EXPECT_TRUE(replaced.ok) << replaced.error;
+    EXPECT_EQ(contentsOfFile(target), "new text");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);  // the replaced file's mode is kept
+
+    const std::string real = dir.write("real", "before");
+    ASSERT_EQ(::symlink(real.c_str(), (dir / "link").c_str()), 0);
+    EXPECT_TRUE(writeFileAtomically(dir / "link", "through").ok);
+    EXPECT_EQ(contentsOfFile(real), "through");
+    EXPECT_EQ(::lstat((dir / "link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+
+    // A name as long as a name may be: the temporary file's name must fit as well.
+    const std::string longest = dir.write(std::string(255, 'n'), "old");
+    const WriteOutcome longName = writeFileAtomically(longest, "new");
+    EXPECT_TRUE(longName.ok) << longName.error;
+    EXPECT_EQ(contentsOfFile(longest), "new");
+    ASSERT_EQ(::unlink(longest.c_str()), 0);
+
+    const WriteOutcome noFolder = writeFileAtomically(dir / "none/list.sfv", "x");
+    EXPECT_FALSE(noFolder.ok);
+    EXPECT_FALSE(noFolder.error.empty());
+
+    dir.mkdir("taken");
+    EXPECT_FALSE(writeFileAtomically(dir / "taken", "x").ok);  // a folder is not replaced
+    std::vector<std::string> names = directoryContentsAtPath(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link", "list.sfv", "real", "taken"}))
+        << "no temporary file is left behind";
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The checksum-list reader over real list files and the files they name.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controller/tallwick.h"
+#include "recording_window.h"
+#include "temp_dir.h"
+
+namespace {
+
+// One entry as the reader left it; `name` is the path relative to the list's folder.
+struct Entry {
+    std::string status;
+    std::string name;
+    std::string expected;
+    std::string result;
+    bool operator==(const Entry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Entry& e) {
+    return out << "{" << e.status << ", \"" << e.name << "\", \"" << e.expected << "\", \""
+               << e.result << "\"}";
+}
+
+const char* const pending = "button_cancel.png";
+const char* const error = "error.png";
+const char* const unknown = "Unknown (not recognized)";
+
+struct Reading {
+    std::vector<Entry> enqueued;  // in the order they were enqueued
+    std::vector<Entry> records;
+    std::size_t tableReloads = 0;
+};
+
+// Reads `list` (written as "list.sfv" into `dir`) with a fresh controller.
+Reading readList(const TempDir& dir, const std::string& list) {
+    RecordingWindow window;
+    InlineMainThread mainThread;
+    TWTallwick tallwick(window.outlets(), mainThread);
+    tallwick.applicationWillFinishLaunching({.startWorker = false});
+    window.log.calls.clear();
+    tallwick.parseSFVFile(dir.write("list.sfv", list));
+
+    const std::string prefix = dir.path() + "/";
+    auto entryOf = [&prefix](const TWFileEntry& e) {
+        std::string name = e.filepath();
+        EXPECT_TRUE(name.starts_with(prefix)) << name;
+        name.erase(0, prefix.size());
+        return Entry{std::string(e.status().name()), name, e.expected(), e.result()};
+    };
+    Reading reading;
+    while (FileEntryRef entry = tallwick.pendingFiles->dequeue()) {
+        reading.enqueued.insert(reading.enqueued.begin(), entryOf(*entry));
+    }
+    for (const FileEntryRef& record : tallwick.records) {
+        reading.records.push_back(entryOf(*record));
+    }
+    reading.tableReloads = window.log.startingWith("tableView_fileList.reloadData").size();
+    return reading;
+}
+
+TEST(SfvReader, EntryLinesBecomePendingEntriesOrErrorRecords) {
+    TempDir dir;
+    for (const char* name : {"file.bin", "my file.bin", "tab\tname", ".hidden", "other.sfv",
+                             "sub/inner.bin", "caf\xE9\xFF.bin"}) {
+        dir.write(name, "content");
+    }
+    dir.mkdir("folder");
+    const std::string md5Lower = "d41d8cd98f00b204e9800998ecf8427e";
+    const std::string sha1 = "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709";
+
+    struct Case {
+        const char* what;
+        std::string list;
+        std::vector<Entry> enqueued;
+        std::vector<Entry> records;
+    };
+    const Case cases[] = {
+        {"line feeds, a comment and an empty line",
+         "; made by hand\n\nfile.bin ABCDEF01\nabsent.bin abcdef01\n",
+         {{pending, "file.bin", "ABCDEF01", ""}},
+         {{error, "absent.bin", "abcdef01", "Missing"}}},
+        {"CR LF reads as LF",
+         "; made by hand\r\n\r\nfile.bin ABCDEF01\r\nabsent.bin abcdef01\r\n",
+         {{pending, "file.bin", "ABCDEF01", ""}},
+         {{error, "absent.bin", "abcdef01", "Missing"}}},
+        {"CR alone is no line end: one piece, split at its last blank",
+         "file.bin ABCDEF01\rother.bin 12345678\r",
+         {},
+         {{error, "file.bin ABCDEF01\rother.bin", "12345678", "Missing"}}},
+        {"CR alone after a comment: all comment", "; head\rfile.bin ABCDEF01\r", {}, {}},
+        {"white space before a comment, lines of white space only",
+         " \t; spaced comment 12345678\n\t \v\f \n\xC2\xA0; after a no-break space\n",
+         {},
+         {}},
+        {"white space around an entry line is dropped",
+         "  \tfile.bin 12345678 \t\r\n\xE3\x80\x80my file.bin 1234567\xE2\x80\xA8\xC2\x85\n",
+         {{pending, "file.bin", "12345678", ""}},
+         {{error, "my file.bin", unknown, ""}}},
+        {"blanks inside a name",
+         "my file.bin 12345678",
+         {{pending, "my file.bin", "12345678", ""}},
+         {}},
+        {"two blanks leave one at the end of the name",
+         "file.bin  12345678",
+         {},
+         {{error, "file.bin ", "12345678", "Missing"}}},
+        {"text after the checksum takes its place",
+         "file.bin ABCDEF01 ok",
+         {},
+         {{error, "file.bin ABCDEF01", unknown, "Missing"}}},
+        {"a tab belongs to its field",
+         "tab\tname 12345678\nfile.bin 1234\t5678\n",
+         {{pending, "tab\tname", "12345678", ""}},
+         {{error, "file.bin", unknown, ""}}},
+        {"a line without a blank: a name without checksum, and reading goes on",
+         "file.bin\t12345678\nfile.bin\nfile.bin 12345678",
+         {{pending, "file.bin", "12345678", ""}},
+         {{error, "file.bin\t12345678", unknown, "Missing"}, {error, "file.bin", unknown, ""}}},
+        {"lower case is kept as written",
+         "file.bin " + md5Lower + "\nabsent.bin " + md5Lower + "\n",
+         {{pending, "file.bin", md5Lower, ""}},
+         {{error, "absent.bin", md5Lower, "Missing"}}},
+        {"8, 32 and 40 characters are recognized, whatever they are",
+         "file.bin ZZZZZZZZ\nfile.bin " + sha1 + "\nfile.bin 1234567\nfile.bin 123456789\n",
+         {{pending, "file.bin", "ZZZZZZZZ", ""}, {pending, "file.bin", sha1, ""}},
+         {{error, "file.bin", unknown, ""}, {error, "file.bin", unknown, ""}}},
+        {"length counts characters, not bytes",
+         "file.bin \xC3\xA9"
+         "2345678\nfile.bin \xC3\xA9"
+         "234567\n",
+         {{pending, "file.bin",
+           "\xC3\xA9"
+           "2345678",
+           ""}},
+         {{error, "file.bin", unknown, ""}}},
+        {"folders count as existing; names may reach into sub-folders",
+         "folder 12345678\nsub/inner.bin 12345678\nsub 123\n",
+         {{pending, "folder", "12345678", ""}, {pending, "sub/inner.bin", "12345678", ""}},
+         {{error, "sub", unknown, ""}}},
+        {"hidden and list names are ordinary names here",
+         ".hidden 12345678\nother.sfv 12345678\n",
+         {{pending, ".hidden", "12345678", ""}, {pending, "other.sfv", "12345678", ""}},
+         {}},
+        {"a file listed twice",
+         "file.bin 12345678\nfile.bin 12345678\n",
+         {{pending, "file.bin", "12345678", ""}, {pending, "file.bin", "12345678", ""}},
+         {}},
+        {"names that are not UTF-8 are kept byte for byte",
+         "caf\xE9\xFF.bin 12345678\n",
+         {{pending, "caf\xE9\xFF.bin", "12345678", ""}},
+         {}},
+        {"a byte-order mark before a comment",
+         "\xEF\xBB\xBF; head\nfile.bin 12345678",
+         {{pending, "file.bin", "12345678", ""}},
+         {}},
+        {"a byte-order mark before an entry",
+         "\xEF\xBB\xBF"
+         "file.bin 12345678",
+         {{pending, "file.bin", "12345678", ""}},
+         {}},
+        {"the header that Save writes", "; Created using Tallwick v1.0 on Mac OS X", {}, {}},
+        {"an empty list", "", {}, {}},
+        {"only white space", "\n\r\n \n", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reading reading = readList(dir, c.list);
+        EXPECT_EQ(reading.enqueued, c.enqueued);
+        EXPECT_EQ(reading.records, c.records);
+        // The window is refreshed once for each error record and never otherwise.
+        EXPECT_EQ(reading.tableReloads, c.records.size());
+    }
+}
+
+TEST(SfvReader, EachErrorRecordIsShownAndCountedAtOnce) {
+    TempDir dir;
+    dir.write("here.bin", "x");
+    RecordingWindow window;
+    InlineMainThread mainThread;
+    TWTallwick tallwick(window.outlets(), mainThread);
+    tallwick.applicationWillFinishLaunching({.startWorker = false});
+    window.log.calls.clear();
+    tallwick.parseSFVFile(dir.write("l.sfv", "a 12345678\nhere.bin 12345678\nhere.bin x\n"));
+
+    const std::vector<std::string> inserts = window.log.startingWith("tableView_fileList.row");
+    EXPECT_EQ(inserts, (std::vector<std::string>{"tableView_fileList.rowsInserted 0 1",
+                                                 "tableView_fileList.rowsInserted 1 1"}));
+    EXPECT_EQ(window.log.startingWith("textField_fileCount"),
+              (std::vector<std::string>{"textField_fileCount.setIntValue 1",
+                                        "textField_fileCount.setIntValue 2"}));
+    EXPECT_EQ(window.textField_errorCount.stringValue(), "2");
+    // Each append is followed by its own refresh.
+    const auto& calls = window.log.calls;
+    const auto second = std::find(calls.begin(), calls.end(), inserts[1]);
+    ASSERT_NE(second, calls.end());
+    EXPECT_NE(std::find(calls.begin(), second, "textField_fileCount.setIntValue 1"), second);
+    EXPECT_EQ(tallwick.pendingFiles->count(), 1U);
+}
+
+TEST(SfvReader, AListThatCannotBeReadGivesOneErrorRecordForItself) {
+    TempDir dir;
+    const std::string fifo = dir / "pipe.sfv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> lists{fifo};
+    if (::geteuid() != 0) {  // permissions do not stop root from reading
+        const std::string locked = dir.write("locked.sfv", "file.bin 12345678\n");
+        ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+        lists.push_back(locked);
+    }
+    for (const std::string& list : lists) {
+        SCOPED_TRACE(list);
+        RecordingWindow window;
+        InlineMainThread mainThread;
+        TWTallwick tallwick(window.outlets(), mainThread);
+        tallwick.applicationWillFinishLaunching({.startWorker = false});
+        tallwick.processFiles({list});  // returns at once: a FIFO is never waited on
+        ASSERT_EQ(tallwick.records.size(), 1U);
+        const TWFileEntry& record = *tallwick.records[0];
+        EXPECT_EQ(record.status(), images::error());
+        EXPECT_EQ(record.filepath(), list);
+        EXPECT_EQ(record.expected(), "");
+        EXPECT_EQ(record.result(), "Unreadable");
+        EXPECT_EQ(window.textField_errorCount.stringValue(), "1");
+        EXPECT_EQ(tallwick.pendingFiles->count(), 0U);
+    }
+}
+
+TEST(SfvReader, ListedNamesAreLookedForBesideTheList) {
+    TempDir dir;
+    const std::string here = dir.write("sets/one/file.bin", "x");
+    dir.write("file.bin", "x");
+    RecordingWindow window;
+    InlineMainThread mainThread;
+    TWTallwick tallwick(window.outlets(), mainThread);
+    tallwick.applicationWillFinishLaunching({.startWorker = false});
+    tallwick.parseSFVFile(dir.write("sets/one/l.sfv", "file.bin 12345678\n/file.bin 12345678"));
+    ASSERT_EQ(tallwick.pendingFiles->count(), 2U);
+    EXPECT_EQ(tallwick.pendingFiles->dequeue()->filepath(), here);  // a leading "/" too
+    EXPECT_EQ(tallwick.pendingFiles->dequeue()->filepath(), here);
+    EXPECT_TRUE(tallwick.records.empty());
+}
+
+}  // namespace
