@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy libclang-rt-14-dev
   rhash cksfv coreutils time python3
-  xvfb xauth desktop-file-utils appstream
+  xvfb xauth fonts-dejavu-core desktop-file-utils appstream
 )
 
 missing=()

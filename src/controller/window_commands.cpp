@@ -28,9 +28,10 @@ void TWTallwick::addClicked() {
     panel.allowsMultipleSelection = true;
     panel.canChooseFiles = true;
     panel.canChooseDirectories = true;
-    sheets->beginOpenSheet(panel, [this](int returnCode, std::vector<std::string> filenames) {
-        didEndOpenSheet(returnCode, filenames);
-    });
+    sheets->beginOpenSheet(panel,
+                           [this](int returnCode, const std::vector<std::string>& filenames) {
+                               didEndOpenSheet(returnCode, filenames);
+                           });
 }
 
 void TWTallwick::didEndOpenSheet(int returnCode, const std::vector<std::string>& filenames) {
@@ -92,7 +93,7 @@ void TWTallwick::saveClicked() {
     panel.title = "Save";
     panel.requiredFileType = "sfv";
     panel.directory = homeDirectory();
-    sheets->beginSaveSheet(panel, [this](int returnCode, std::string filename) {
+    sheets->beginSaveSheet(panel, [this](int returnCode, const std::string& filename) {
         didEndSaveSheet(returnCode, filename);
     });
 }

@@ -110,9 +110,8 @@ Qt::DropActions FileTableModel::supportedDropActions() const {
     return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 }
 
-void FileTableModel::rowsAppended(std::size_t first, std::size_t count) {
-    if (count == 0 || static_cast<int>(first) != rows_) {
-        reload();
+void FileTableModel::appendRows(std::size_t count) {
+    if (count == 0) {
         return;
     }
     beginInsertRows(QModelIndex(), rows_, rows_ + static_cast<int>(count) - 1);
@@ -120,16 +119,17 @@ void FileTableModel::rowsAppended(std::size_t first, std::size_t count) {
     endInsertRows();
 }
 
-void FileTableModel::reload() {
-    const int rows = controller_ == nullptr ? 0 : static_cast<int>(controller_->records.size());
+bool FileTableModel::reload() {
     const std::uint64_t revision = controller_ == nullptr ? 0 : controller_->records.revision();
-    if (rows == rows_ && revision == revision_) {
-        return;  // records never change in place: what the view shows is still right
+    if (revision == revision_ && controller_ != nullptr &&
+        static_cast<std::size_t>(rows_) <= controller_->records.size()) {
+        return false;  // only appends since: they arrive as rows
     }
     beginResetModel();
-    rows_ = rows;
+    rows_ = controller_ == nullptr ? 0 : static_cast<int>(controller_->records.size());
     revision_ = revision;
     endResetModel();
+    return true;
 }
 
 void FileTableModel::setHighlightedColumn(int column) {

@@ -28,9 +28,10 @@ public:
     QStringList mimeTypes() const override;
     Qt::DropActions supportedDropActions() const override;
 
-    // What the controller tells the table.
-    void rowsAppended(std::size_t first, std::size_t count);
-    void reload();
+    // Shows `count` more records as rows at the end.
+    void appendRows(std::size_t count);
+    // Shows the records afresh if the list changed other than by appends; true if it did.
+    bool reload();
     void setHighlightedColumn(int column);
 
 private:

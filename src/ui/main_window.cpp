@@ -135,10 +135,13 @@ void TWMainWindow::buildWidgets() {
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->setSectionResizeMode(2, QHeaderView::Interactive);
     header->setSectionResizeMode(3, QHeaderView::Interactive);
-    const int digits =
-        tableView_fileList->fontMetrics().horizontalAdvance(QString(42, QLatin1Char('0')));
-    header->resizeSection(2, digits / 2);
-    header->resizeSection(3, digits / 2);
+    // Room for eight digits and the longest word a checksum cell shows; longer checksums
+    // are elided in the middle and shown whole in their tooltips.
+    const QFontMetrics digits{QFont(QStringLiteral("monospace"))};
+    const int checksumWidth =
+        digits.horizontalAdvance(QStringLiteral("Unknown (not recognized)")) + 16;
+    header->resizeSection(2, checksumWidth);
+    header->resizeSection(3, checksumWidth);
     layout->addWidget(tableView_fileList, 1);
 
     auto* progress = new QHBoxLayout;

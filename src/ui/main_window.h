@@ -39,6 +39,7 @@ public:
     QtSheets& sheets() { return sheets_; }
     TWTableView* tableView() const { return tableView_fileList; }
     FileTableModel* tableModel() const { return model_; }
+    QtTable* tableOutlet() const { return tableOutlet_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

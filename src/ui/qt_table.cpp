@@ -4,6 +4,26 @@
 #include <QItemSelectionModel>
 #include <algorithm>
 
+namespace {
+constexpr int kRefreshMs = 16;
+}
+
+QtTable::QtTable(TWTableView* view, FileTableModel* model) : view_(view), model_(model) {
+    refresh_.setSingleShot(true);
+    refresh_.setInterval(kRefreshMs);
+    QObject::connect(&refresh_, &QTimer::timeout, view_, [this] { showAppendedRows(); });
+}
+
+void QtTable::showAppendedRows() {
+    refresh_.stop();
+    model_->appendRows(waitingRows_);
+    waitingRows_ = 0;
+    if (scrollTo_ >= 0 && scrollTo_ < model_->rowCount()) {
+        view_->scrollTo(model_->index(static_cast<int>(scrollTo_), 0));
+    }
+    scrollTo_ = -1;
+}
+
 std::vector<std::size_t> QtTable::selectedRowIndexes() const {
     std::vector<std::size_t> rows;
     if (view_->selectionModel() == nullptr) {
@@ -62,16 +82,31 @@ void QtTable::setHighlightedColumn(const std::string& column) {
 }
 
 void QtTable::rowsInserted(std::size_t first, std::size_t count) {
-    model_->rowsAppended(first, count);
+    if (first != static_cast<std::size_t>(model_->rowCount()) + waitingRows_) {
+        reloadData();  // the list changed in other ways since: show it afresh
+        return;
+    }
+    waitingRows_ += count;
+    if (!refresh_.isActive()) {
+        refresh_.start();
+    }
 }
 
 void QtTable::reloadData() {
-    model_->reload();
+    if (model_->reload()) {
+        waitingRows_ = 0;
+        refresh_.stop();
+    }
 }
 
 void QtTable::scrollRowToVisible(std::int64_t row) {
-    if (row < 0 || row >= model_->rowCount()) {
+    if (row < 0) {
         return;
     }
-    view_->scrollTo(model_->index(static_cast<int>(row), 0));
+    if (row < model_->rowCount()) {
+        view_->scrollTo(model_->index(static_cast<int>(row), 0));
+        scrollTo_ = -1;
+        return;
+    }
+    scrollTo_ = row;  // shown with the rows waiting for the next refresh
 }

@@ -51,7 +51,7 @@ class MainWindowTest : public QObject {
         }
         QString text(const char* name) { return find<QLabel>(name)->text(); }
         bool enabled(const char* name) { return find<QWidget>(name)->isEnabled(); }
-        int rows() { return window.tableModel()->rowCount(); }
+        int rows() { return window.tableModel()->rowCount(); }  // the rows on screen
         QString cell(int row, int column) {
             return window.tableModel()->index(row, column).data().toString();
         }
@@ -63,6 +63,7 @@ class MainWindowTest : public QObject {
             return out;
         }
         void select(std::initializer_list<int> rows) {
+            window.tableOutlet()->showAppendedRows();  // the user selects rows on screen
             QItemSelectionModel* selection = window.tableView()->selectionModel();
             selection->clearSelection();
             for (int row : rows) {

@@ -1,0 +1,130 @@
+// The window at work, timed from inside: the real main window and Qt main thread on the
+// offscreen platform, with the worker thread running as in the program.
+//
+//   window_bench hash FILE crc32|md5|sha1   seconds from the start of FILE's checksum (the
+//                                           progress display shown) to its row
+//   window_bench add PATH ROWS              seconds from opening PATH until ROWS rows stand
+//   window_bench rows N                     N rows appended one by one, then a header sort
+//
+// Prints "seconds <s>" lines and "peak-rss-kib <k>"; bench/compare reads them.
+#include <sys/resource.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "controller/tallwick.h"
+#include "ui/main_window.h"
+#include "ui/qt_main_thread.h"
+
+namespace {
+
+long peakRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+struct Window {
+    QtMainThread mainThread;
+    TWMainWindow window;
+    TWTallwick tallwick{window.outlets(), mainThread};
+    Window() {
+        window.connectController(&tallwick);
+        tallwick.applicationWillFinishLaunching();
+    }
+    ~Window() { tallwick.applicationWillTerminate(); }
+
+    // Runs the event loop until `rows` records stand and the worker's pass has ended.
+    double runUntilRows(std::size_t rows) {
+        QElapsedTimer clock;
+        clock.start();
+        auto* stop = window.findChild<QWidget*>(QStringLiteral("button_stop"));
+        while (tallwick.records.size() < rows || stop->isEnabled() ||
+               tallwick.pendingFiles->count() > 0) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    }
+};
+
+int hash(const char* file, const char* algorithm) {
+    Window w;
+    auto* popUp = w.window.findChild<QComboBox*>(QStringLiteral("popUpButton_checksum"));
+    popUp->setCurrentText(QString::fromLatin1(algorithm).toUpper());
+    w.tallwick.openFile(file);
+    // The worker takes the file at its next pass, within half a second: start from there.
+    auto* stop = w.window.findChild<QWidget*>(QStringLiteral("button_stop"));
+    while (!stop->isEnabled()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    w.runUntilRows(1);
+    std::printf("seconds %.4f\nresult %s\n", static_cast<double>(clock.nsecsElapsed()) / 1e9,
+                w.tallwick.records[0]->result().c_str());
+    return 0;
+}
+
+int add(const char* path, std::size_t rows) {
+    Window w;
+    QElapsedTimer clock;
+    clock.start();
+    w.tallwick.openFile(path);
+    w.runUntilRows(rows);
+    std::printf("seconds %.4f\nrows %zu\n", static_cast<double>(clock.nsecsElapsed()) / 1e9,
+                w.tallwick.records.size());
+    return 0;
+}
+
+int rows(std::size_t n) {
+    Window w;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string path = "/bench/folder" + std::to_string(i % 1000) + "/file" +
+                                 std::to_string((i * 7919) % n) + ".bin";
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08zX", (i * 2654435761U) & 0xFFFFFFFFU);
+        w.tallwick.appendRecord(TWFileEntry::make(images::ok(), path, digits, digits));
+        w.tallwick.updateUI();
+        if (i % 1000 == 0) {
+            QCoreApplication::processEvents();
+        }
+    }
+    QCoreApplication::processEvents();
+    std::printf("peak-rss-kib %ld\n", peakRssKiB());
+    QHeaderView* header = w.window.tableView()->horizontalHeader();
+    QElapsedTimer clock;
+    clock.start();
+    const QPoint centre(header->sectionViewportPosition(1) + header->sectionSize(1) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+    QCoreApplication::processEvents();
+    std::printf("seconds %.4f\n", static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tallwick"));
+    QApplication::setApplicationName(QStringLiteral("Tallwick Bench"));
+    if (argc == 4 && std::strcmp(argv[1], "hash") == 0) {
+        return hash(argv[2], argv[3]);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "add") == 0) {
+        return add(argv[2], std::strtoull(argv[3], nullptr, 10));
+    }
+    if (argc == 3 && std::strcmp(argv[1], "rows") == 0) {
+        return rows(std::strtoull(argv[2], nullptr, 10));
+    }
+    std::fprintf(stderr, "usage: window_bench hash FILE ALGORITHM | add PATH ROWS | rows N\n");
+    return 2;
+}
