@@ -24,6 +24,12 @@ std::string_view algorithmTitle(ChecksumAlgorithm algorithm) {
     return kTitles.at(static_cast<std::size_t>(algorithm));
 }
 
+ChecksumAlgorithm algorithmAtIndex(int index) {
+    return index == 1   ? ChecksumAlgorithm::MD5
+           : index == 2 ? ChecksumAlgorithm::SHA1
+                        : ChecksumAlgorithm::CRC32;
+}
+
 ChecksumAlgorithm algorithmForChecksumLength(std::size_t characters) {
     switch (characters) {
         case 32:

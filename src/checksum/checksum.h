@@ -12,6 +12,9 @@ enum class ChecksumAlgorithm : int { CRC32 = 0, MD5 = 1, SHA1 = 2 };
 // The pop-up's item titles, in the order of ChecksumAlgorithm: "CRC32", "MD5", "SHA1".
 std::string_view algorithmTitle(ChecksumAlgorithm algorithm);
 
+// The algorithm at a pop-up item index; an index that names none gives CRC-32.
+ChecksumAlgorithm algorithmAtIndex(int index);
+
 // The length rule: a checksum of 8 characters selects CRC-32, of 32 MD5, of 40 SHA-1, of any
 // other length CRC-32. Only the length, in characters, is looked at.
 ChecksumAlgorithm algorithmForChecksumLength(std::size_t characters);

@@ -8,17 +8,6 @@ namespace {
 
 const std::string kNoStatus;  // the status line stays as it is
 
-ChecksumAlgorithm algorithmAtIndex(int index) {
-    switch (index) {
-        case 1:
-            return ChecksumAlgorithm::MD5;
-        case 2:
-            return ChecksumAlgorithm::SHA1;
-        default:
-            return ChecksumAlgorithm::CRC32;
-    }
-}
-
 // The record for a file whose checksum is `result`, compared with the entry's expectation.
 FileEntryRef finishedRecord(const std::string& path, const std::string& expected,
                             std::string result) {
@@ -128,34 +117,37 @@ FileEntryRef TWTallwick::checksumEntry(const TWFileEntry& entry, int& openedCoun
                                        bool& disabledPopUp, bool& stopped) {
     const std::string& path = entry.filepath();
     const std::string& expected = entry.expected();
-    int selected = 0;
-    if (!handToMainThread([this, &expected, &selected] {
+    const double size = static_cast<double>(fileSizeWithoutFollowingLink(path).value_or(0));
+    FileEntryRef unread;  // the record of a file that cannot be read, if any
+    FileOpener::Opened opened = fileOpener_.load()->open(path);
+    if (opened.outcome == FileOpener::Outcome::missing) {
+        // A file from a list has vanished; a plain path at which nothing exists leaves no row.
+        if (!expected.empty()) {
+            unread = errorRecord(path, expected, sentinels::missing);
+        }
+    } else if (opened.outcome == FileOpener::Outcome::unreadable) {
+        unread = errorRecord(path, expected, sentinels::unreadable);
+    }
+    // One hand-off: the pop-up is disabled, the algorithm chosen (the length of the expected
+    // checksum, or the pop-up's choice), and the progress display set up for the file.
+    ChecksumAlgorithm algorithm = ChecksumAlgorithm::CRC32;
+    const bool isOpen = opened.source != nullptr;
+    if (!handToMainThread([this, isOpen, &algorithm, &expected, &path, size] {
             popUpButton_checksum->setEnabled(false);
-            if (expected.empty()) {
-                selected = popUpButton_checksum->indexOfSelectedItem();
+            algorithm = expected.empty()
+                            ? algorithmAtIndex(popUpButton_checksum->indexOfSelectedItem())
+                            : algorithmForChecksum(expected);
+            if (isOpen) {
+                const std::string title =
+                    popUpButton_checksum->itemTitleAtIndex(static_cast<int>(algorithm));
+                initProgress("Performing " + title + " on " + lastPathComponent(path), 0, size);
             }
         })) {
         return nullptr;
     }
     disabledPopUp = true;
-    const double size = static_cast<double>(fileSizeWithoutFollowingLink(path).value_or(0));
-    const ChecksumAlgorithm algorithm =
-        expected.empty() ? algorithmAtIndex(selected) : algorithmForChecksum(expected);
-
-    FileOpener::Opened opened = fileOpener_.load()->open(path);
-    if (opened.outcome == FileOpener::Outcome::missing) {
-        // A file from a list has vanished; a plain path at which nothing exists leaves no row.
-        return expected.empty() ? nullptr : errorRecord(path, expected, sentinels::missing);
-    }
-    if (opened.outcome == FileOpener::Outcome::unreadable) {
-        return errorRecord(path, expected, sentinels::unreadable);
-    }
-    if (!handToMainThread([this, algorithm, &path, size] {
-            const std::string title =
-                popUpButton_checksum->itemTitleAtIndex(static_cast<int>(algorithm));
-            initProgress("Performing " + title + " on " + lastPathComponent(path), 0, size);
-        })) {
-        return nullptr;
+    if (!isOpen) {
+        return unread;
     }
     ++openedCount;
 

@@ -2,6 +2,29 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for `ready` by spinning up to `limit`; true if it came. A hand-off answered within
+// microseconds then costs no sleep and wake-up of the thread.
+template <typename Ready>
+bool spinUntil(Ready ready, std::chrono::microseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (!ready()) {
+        if (Clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+constexpr std::chrono::microseconds kHandOffSpin{100};
+
+}  // namespace
 
 void QueuedMainThread::enqueue(std::function<void()> task, const std::function<void()>& wake) {
     {
@@ -10,6 +33,7 @@ void QueuedMainThread::enqueue(std::function<void()> task, const std::function<v
             return;
         }
         tasks_.push_back(std::move(task));
+        waiting_.store(tasks_.size(), std::memory_order_release);
     }
     changed_.notify_all();
     if (wake) {
@@ -18,7 +42,7 @@ void QueuedMainThread::enqueue(std::function<void()> task, const std::function<v
 }
 
 bool QueuedMainThread::runAndWait(std::function<void()> task) {
-    auto ran = std::make_shared<bool>(false);
+    auto ran = std::make_shared<std::atomic<bool>>(false);
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (down_) {
@@ -29,13 +53,17 @@ bool QueuedMainThread::runAndWait(std::function<void()> task) {
         [this, ran, task = std::move(task)] {
             task();
             std::lock_guard<std::mutex> guard(lock_);
-            *ran = true;
+            ran->store(true, std::memory_order_release);
             changed_.notify_all();
         },
         wakeNow_);
+    if (spinUntil([&ran, this] { return ran->load(std::memory_order_acquire) || isDown(); },
+                  kHandOffSpin)) {
+        return ran->load(std::memory_order_acquire);
+    }
     std::unique_lock<std::mutex> guard(lock_);
-    changed_.wait(guard, [this, &ran] { return *ran || down_; });
-    return *ran;
+    changed_.wait(guard, [this, &ran] { return ran->load(std::memory_order_acquire) || down_; });
+    return ran->load(std::memory_order_acquire);
 }
 
 void QueuedMainThread::post(std::function<void()> task) {
@@ -47,7 +75,9 @@ void QueuedMainThread::shutDown() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         down_ = true;
+        downFlag_.store(true, std::memory_order_release);
         dropped.swap(tasks_);
+        waiting_.store(0, std::memory_order_release);
     }
     changed_.notify_all();
     // `dropped` is destroyed here, outside the lock.
@@ -58,6 +88,7 @@ int QueuedMainThread::runPending() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         batch.swap(tasks_);
+        waiting_.store(0, std::memory_order_release);
     }
     int ran = 0;
     for (std::function<void()>& task : batch) {
@@ -65,6 +96,21 @@ int QueuedMainThread::runPending() {
         ++ran;
     }
     return ran;
+}
+
+int QueuedMainThread::drainFor(std::chrono::microseconds linger, std::chrono::microseconds budget) {
+    const auto end = Clock::now() + budget;
+    int ran = runPending();
+    while (Clock::now() < end &&
+           spinUntil([this] { return waiting_.load(std::memory_order_acquire) > 0; }, linger)) {
+        ran += runPending();
+    }
+    return ran;
+}
+
+std::size_t QueuedMainThread::pendingCount() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return tasks_.size();
 }
 
 bool QueuedMainThread::waitAndRunPending(double seconds) {
@@ -77,9 +123,4 @@ bool QueuedMainThread::waitAndRunPending(double seconds) {
     }
     runPending();
     return true;
-}
-
-std::size_t QueuedMainThread::pendingCount() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return tasks_.size();
 }

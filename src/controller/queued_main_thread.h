@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,6 +25,10 @@ public:
 
     // Main thread: runs the tasks waiting now, in order; returns how many ran.
     int runPending();
+    // Main thread: runs what waits, then goes on running what keeps coming, as long as it
+    // comes within `linger` of the last and for `budget` at most. A worker handing over one
+    // task after another is then answered without a trip through the event loop each time.
+    int drainFor(std::chrono::microseconds linger, std::chrono::microseconds budget);
     // How many tasks wait to be run.
     std::size_t pendingCount();
     // Main thread: waits up to `seconds` for a task and runs what waits; false on time-out.
@@ -30,6 +36,7 @@ public:
 
 private:
     void enqueue(std::function<void()> task, const std::function<void()>& wake);
+    bool isDown() const { return downFlag_.load(std::memory_order_acquire); }
 
     std::function<void()> wakeNow_;
     std::function<void()> wakeSoon_;
@@ -37,4 +44,6 @@ private:
     std::condition_variable changed_;
     std::deque<std::function<void()>> tasks_;
     bool down_ = false;
+    std::atomic<bool> downFlag_{false};    // down_, for looking without the lock
+    std::atomic<std::size_t> waiting_{0};  // tasks_.size(), the same
 };

@@ -221,19 +221,22 @@ void TWMainWindow::bindAlgorithmSetting() {
 
 Outlets TWMainWindow::outlets() {
     recalculateOutlet_ = std::make_unique<CommandControl>(
-        button_recalculate, std::vector<QAction*>{action_recalculate});
-    removeOutlet_ =
-        std::make_unique<CommandControl>(button_remove, std::vector<QAction*>{action_remove});
-    saveOutlet_ = std::make_unique<CommandControl>(button_save, std::vector<QAction*>{action_save});
-    stopOutlet_ = std::make_unique<CommandControl>(button_stop, std::vector<QAction*>{action_stop});
-    popUpOutlet_ = std::make_unique<ComboPopUp>(popUpButton_checksum);
-    progressOutlet_ = std::make_unique<ScaledProgress>(progressBar_progress);
-    statusOutlet_ = std::make_unique<LabelField>(textField_status);
-    fileCountOutlet_ = std::make_unique<LabelField>(textField_fileCount, tr("Files"));
-    verifiedOutlet_ = std::make_unique<LabelField>(textField_verifiedCount, tr("Verified"));
-    failedOutlet_ = std::make_unique<LabelField>(textField_failedCount, tr("Failed"));
-    errorOutlet_ = std::make_unique<LabelField>(textField_errorCount, tr("Errors"));
-    tableOutlet_ = std::make_unique<QtTable>(tableView_fileList, model_);
+        display_, button_recalculate, std::vector<QAction*>{action_recalculate});
+    removeOutlet_ = std::make_unique<CommandControl>(display_, button_remove,
+                                                     std::vector<QAction*>{action_remove});
+    saveOutlet_ =
+        std::make_unique<CommandControl>(display_, button_save, std::vector<QAction*>{action_save});
+    stopOutlet_ =
+        std::make_unique<CommandControl>(display_, button_stop, std::vector<QAction*>{action_stop});
+    popUpOutlet_ = std::make_unique<ComboPopUp>(display_, popUpButton_checksum);
+    progressOutlet_ = std::make_unique<ScaledProgress>(display_, progressBar_progress);
+    statusOutlet_ = std::make_unique<LabelField>(display_, textField_status);
+    fileCountOutlet_ = std::make_unique<LabelField>(display_, textField_fileCount, tr("Files"));
+    verifiedOutlet_ =
+        std::make_unique<LabelField>(display_, textField_verifiedCount, tr("Verified"));
+    failedOutlet_ = std::make_unique<LabelField>(display_, textField_failedCount, tr("Failed"));
+    errorOutlet_ = std::make_unique<LabelField>(display_, textField_errorCount, tr("Errors"));
+    tableOutlet_ = std::make_unique<QtTable>(display_, tableView_fileList, model_);
 
     Outlets o;
     o.button_recalculate = recalculateOutlet_.get();
@@ -293,6 +296,7 @@ void TWMainWindow::registerForDraggedTypes() {
 }
 
 void TWMainWindow::showMainWindow() {
+    display_.refreshNow();
     const QSize stored = QSettings().value(kSizeSetting).toSize();
     resize(stored.isValid() ? stored : QSize(820, 520));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

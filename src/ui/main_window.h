@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "controller/outlets.h"
+#include "ui/display_refresh.h"
 #include "ui/file_table_model.h"
 #include "ui/qt_outlets.h"
 #include "ui/qt_sheets.h"
@@ -37,9 +38,10 @@ public:
     void showMainWindow() override;
 
     QtSheets& sheets() { return sheets_; }
+    // Brings every control up to date now rather than with the next display refresh.
+    void refreshDisplay() { display_.refreshNow(); }
     TWTableView* tableView() const { return tableView_fileList; }
     FileTableModel* tableModel() const { return model_; }
-    QtTable* tableOutlet() const { return tableOutlet_.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -54,6 +56,7 @@ private:
 
     TWTallwick* controller_ = nullptr;
     QtSheets sheets_{this};
+    DisplayRefresh display_{this};
 
     QPushButton* button_add = nullptr;
     QPushButton* button_remove = nullptr;

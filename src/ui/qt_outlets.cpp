@@ -3,48 +3,47 @@
 #include <algorithm>
 #include <climits>
 
-void CommandControl::setEnabled(bool enabled) {
-    if (widget_) {
-        widget_->setEnabled(enabled);
-    }
+void CommandControl::refreshContents() {
     for (QAction* action : actions_) {
-        action->setEnabled(enabled);
+        action->setEnabled(isEnabled());
     }
 }
 
-void LabelField::setIntValue(std::int64_t value) {
-    show(QString::number(value));
-}
+LabelField::LabelField(DisplayRefresh& display, QLabel* label, QString caption)
+    : DeferredControl(display, label),
+      label_(label),
+      caption_(std::move(caption)),
+      text_(label->text().toStdString()) {}
 
 void LabelField::setStringValue(const std::string& text) {
-    show(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    if (text != text_) {
+        text_ = text;
+        changed();
+    }
 }
 
-std::string LabelField::stringValue() const {
-    return label_->text().toStdString();
-}
-
-void LabelField::show(const QString& text) {
+void LabelField::refreshContents() {
+    const QString text = QString::fromUtf8(text_.data(), static_cast<qsizetype>(text_.size()));
     label_->setText(text);
     label_->setAccessibleName(caption_.isEmpty() ? text : caption_ + QLatin1Char(' ') + text);
 }
 
 void ScaledProgress::setMinValue(double value) {
     minimum_ = value;
-    apply();
+    changed();
 }
 
 void ScaledProgress::setMaxValue(double value) {
     maximum_ = value;
-    apply();
+    changed();
 }
 
 void ScaledProgress::setDoubleValue(double value) {
     value_ = value;
-    apply();
+    changed();
 }
 
-void ScaledProgress::apply() {
+void ScaledProgress::refreshContents() {
     const double span = maximum_ - minimum_;
     if (span <= 0) {
         // An empty range would turn Qt's bar into a busy indicator: show an empty bar.

@@ -4,18 +4,7 @@
 #include <QItemSelectionModel>
 #include <algorithm>
 
-namespace {
-constexpr int kRefreshMs = 16;
-}
-
-QtTable::QtTable(TWTableView* view, FileTableModel* model) : view_(view), model_(model) {
-    refresh_.setSingleShot(true);
-    refresh_.setInterval(kRefreshMs);
-    QObject::connect(&refresh_, &QTimer::timeout, view_, [this] { showAppendedRows(); });
-}
-
-void QtTable::showAppendedRows() {
-    refresh_.stop();
+void QtTable::refresh() {
     model_->appendRows(waitingRows_);
     waitingRows_ = 0;
     if (scrollTo_ >= 0 && scrollTo_ < model_->rowCount()) {
@@ -87,15 +76,12 @@ void QtTable::rowsInserted(std::size_t first, std::size_t count) {
         return;
     }
     waitingRows_ += count;
-    if (!refresh_.isActive()) {
-        refresh_.start();
-    }
+    display_.schedule(this);
 }
 
 void QtTable::reloadData() {
     if (model_->reload()) {
         waitingRows_ = 0;
-        refresh_.stop();
     }
 }
 
@@ -103,10 +89,6 @@ void QtTable::scrollRowToVisible(std::int64_t row) {
     if (row < 0) {
         return;
     }
-    if (row < model_->rowCount()) {
-        view_->scrollTo(model_->index(static_cast<int>(row), 0));
-        scrollTo_ = -1;
-        return;
-    }
-    scrollTo_ = row;  // shown with the rows waiting for the next refresh
+    scrollTo_ = row;  // with the next refresh, when the row is on screen
+    display_.schedule(this);
 }

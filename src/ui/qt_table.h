@@ -1,20 +1,24 @@
 #pragma once
 
-#include <QTimer>
 #include <map>
 
 #include "controller/outlets.h"
+#include "ui/display_refresh.h"
 #include "ui/file_table_model.h"
 #include "ui/tw_table_view.h"
 
 // The controller's table outlet over the model and the view. Appended records are shown
 // with the display's next refresh, many rows at once: the view's cost of an insertion grows
 // with the rows it has, so a row at a time would slow a long list down to a crawl.
-class QtTable : public TableView {
+class QtTable : public TableView, public Refreshable {
 public:
-    QtTable(TWTableView* view, FileTableModel* model);
-    // Shows the rows still waiting for the next refresh, now.
-    void showAppendedRows();
+    QtTable(DisplayRefresh& display, TWTableView* view, FileTableModel* model)
+        : display_(display), view_(view), model_(model) {}
+    ~QtTable() override { display_.forget(this); }
+    QtTable(const QtTable&) = delete;
+    QtTable& operator=(const QtTable&) = delete;
+    // Shows the rows still waiting, and brings the last one asked for into view.
+    void refresh() override;
 
     std::vector<std::size_t> selectedRowIndexes() const override;
     std::vector<std::string> columnIdentifiers() const override;
@@ -29,10 +33,10 @@ private:
     int sectionOf(const std::string& column) const;
     void showIndicators();
 
+    DisplayRefresh& display_;
     TWTableView* view_;
     FileTableModel* model_;
     std::map<std::string, SortIndicator> indicators_;
-    QTimer refresh_;
     std::size_t waitingRows_ = 0;  // appended, not shown yet
     std::int64_t scrollTo_ = -1;   // the row to bring into view once it is shown
 };

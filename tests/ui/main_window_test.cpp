@@ -49,9 +49,19 @@ class MainWindowTest : public QObject {
         T* find(const char* name) {
             return window.findChild<T*>(QString::fromLatin1(name));
         }
-        QString text(const char* name) { return find<QLabel>(name)->text(); }
-        bool enabled(const char* name) { return find<QWidget>(name)->isEnabled(); }
-        int rows() { return window.tableModel()->rowCount(); }  // the rows on screen
+        // What the widgets show once the display has caught up.
+        QString text(const char* name) {
+            window.refreshDisplay();
+            return find<QLabel>(name)->text();
+        }
+        bool enabled(const char* name) {
+            window.refreshDisplay();
+            return find<QWidget>(name)->isEnabled();
+        }
+        int rows() {
+            window.refreshDisplay();
+            return window.tableModel()->rowCount();
+        }
         QString cell(int row, int column) {
             return window.tableModel()->index(row, column).data().toString();
         }
@@ -63,7 +73,7 @@ class MainWindowTest : public QObject {
             return out;
         }
         void select(std::initializer_list<int> rows) {
-            window.tableOutlet()->showAppendedRows();  // the user selects rows on screen
+            window.refreshDisplay();  // the user selects rows on screen
             QItemSelectionModel* selection = window.tableView()->selectionModel();
             selection->clearSelection();
             for (int row : rows) {
@@ -75,6 +85,11 @@ class MainWindowTest : public QObject {
                     const std::string& result) {
             tallwick->appendRecord(TWFileEntry::make(images::ok(), path, expected, result));
             tallwick->updateUI();
+        }
+        // Clicks a button as the user sees it.
+        void click(const char* name) {
+            window.refreshDisplay();
+            QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton);
         }
         QString counters() {
             return text("textField_fileCount") + " " + text("textField_verifiedCount") + " " +
@@ -102,6 +117,7 @@ private slots:
             QCOMPARE(popUp->itemText(1), QStringLiteral("MD5"));
             QCOMPARE(popUp->itemText(2), QStringLiteral("SHA1"));
             popUp->setCurrentIndex(1);
+            app.window.refreshDisplay();
             QCOMPARE(app.find<QLabel>("textField_verifiedCount")->accessibleName(),
                      QStringLiteral("Verified 0"));
         }
@@ -130,13 +146,13 @@ private slots:
             app.append(path, "A", "A");
         }
         app.select({1, 4});
-        QTest::mouseClick(app.find<QPushButton>("button_remove"), Qt::LeftButton);
+        app.click("button_remove");
         QCOMPARE(app.paths(), (std::vector<std::string>{"/1", "/3", "/4", "/6"}));
         QVERIFY(app.window.sheets().asked.empty());
 
         app.window.tableView()->selectionModel()->clearSelection();
         app.window.sheets().answerNext({0, {}});
-        QTest::mouseClick(app.find<QPushButton>("button_remove"), Qt::LeftButton);
+        app.click("button_remove");
         QTRY_COMPARE(app.window.sheets().asked.size(), std::size_t{1});
         QCOMPARE(app.window.sheets().asked[0].title, std::string("Confirm Removal"));
         QCOMPARE(app.window.sheets().asked[0].message,
@@ -144,7 +160,7 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(app.rows(), 4);
         app.window.sheets().answerNext({1, {}});
-        QTest::mouseClick(app.find<QPushButton>("button_remove"), Qt::LeftButton);
+        app.click("button_remove");
         QTRY_COMPARE(app.rows(), 0);
         QCOMPARE(app.counters(), QStringLiteral("0 0 0 0"));
         QVERIFY(!app.enabled("button_remove"));
@@ -162,7 +178,7 @@ private slots:
                                                "\nbad 00000000\nmissing 12345678");
         app.tallwick->openFile(list);
         QTRY_COMPARE(app.counters(), QStringLiteral("3 1 1 1"));
-        QTest::mouseClick(app.find<QPushButton>("button_recalculate"), Qt::LeftButton);
+        app.click("button_recalculate");
         QTRY_COMPARE(app.counters(), QStringLiteral("2 2 0 0"));
     }
 
@@ -249,29 +265,33 @@ private slots:
         app.append("/x/first.bin", "0000000A", "0000000A");
         const std::string target = files_.path().toStdString() + "/saved";
         app.window.sheets().answerNext({1, {target}});
-        QTest::mouseClick(app.find<QPushButton>("button_save"), Qt::LeftButton);
+        app.click("button_save");
         QTRY_VERIFY(contentsOfFile(target + ".sfv").has_value());
         QCOMPARE(*contentsOfFile(target + ".sfv"), "; Created using Tallwick v" +
                                                        TWTallwick::buildVersion() +
                                                        " on Mac OS X\nfirst.bin 0000000A");
         app.window.sheets().answerNext({1, {"/nonexistent-folder/list.sfv"}});
         app.window.sheets().answerNext({1, {}});  // the message sheet
-        QTest::mouseClick(app.find<QPushButton>("button_save"), Qt::LeftButton);
+        app.click("button_save");
         QTRY_COMPARE(app.window.sheets().asked.size(), std::size_t{3});
         QCOMPARE(app.window.sheets().asked[2].kind, std::string("message"));
     }
 
     void progressBarIsExactBeyondTwoGiB() {
         QProgressBar bar;
-        ScaledProgress progress(&bar);
+        DisplayRefresh display;
+        ScaledProgress progress(display, &bar);
         const double size = 5.0 * 1024 * 1024 * 1024;
         progress.setMinValue(0);
         progress.setMaxValue(size);
         progress.setDoubleValue(size / 4);
+        display.refreshNow();
         QCOMPARE(static_cast<double>(bar.value()) / bar.maximum(), 0.25);
         progress.setDoubleValue(size);
+        display.refreshNow();
         QCOMPARE(bar.value(), bar.maximum());
         progress.setMaxValue(0);  // an empty file: an empty bar, not a busy one
+        display.refreshNow();
         QVERIFY(bar.maximum() > bar.minimum());
     }
 };
