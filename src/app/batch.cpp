@@ -56,10 +56,12 @@ int save(const TWTallwick& tallwick, const std::string& path) {
 
 int runBatch(const BatchOptions& options) {
     InlineMainThread mainThread;
-    TerminalWindow window(::isatty(STDERR_FILENO) == 1 ? stderr : nullptr, options.algorithmIndex);
+    const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
+    TerminalWindow window(onTerminal ? stderr : nullptr, options.algorithmIndex);
     TWTallwick tallwick(window.outlets(), mainThread);
     TWTallwick::StartOptions start;
-    start.startWorker = false;  // passes run here, back to back
+    start.startWorker = false;          // passes run here, back to back
+    start.reportProgress = onTerminal;  // no one else would see it
     tallwick.applicationWillFinishLaunching(start);
 
     const std::string folder = currentDirectoryPath();

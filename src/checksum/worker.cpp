@@ -1,4 +1,6 @@
 // The worker: one checksum pass every half second, each emptying the pending queue.
+#include <pthread.h>
+
 #include <chrono>
 
 #include "controller/path_text.h"
@@ -28,6 +30,7 @@ FileEntryRef errorRecord(const std::string& path, const std::string& expected,
 }  // namespace
 
 void TWTallwick::fileAddingThread() {
+    ::pthread_setname_np(::pthread_self(), "tallwick-worker");
     using Clock = std::chrono::steady_clock;
     const auto interval =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(passInterval_));
@@ -162,7 +165,9 @@ FileEntryRef TWTallwick::checksumEntry(const TWFileEntry& entry, int& openedCoun
         }
         digest.feed(piece, length);
         bytes += length;
-        reportProgress(bytes);
+        if (reportsProgress_) {
+            reportProgress(bytes);
+        }
     }
     opened.source.reset();  // closes the file
     if (!shouldGoOn()) {

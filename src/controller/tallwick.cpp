@@ -20,6 +20,7 @@ void TWTallwick::applicationWillFinishLaunching(StartOptions options) {
     records.clear();
     pendingFiles = std::make_unique<AIQueue<const TWFileEntry>>();
     passInterval_ = options.passInterval;
+    reportsProgress_ = options.reportProgress;
     // The flag is set right after the thread starts; the worker's first pass comes only
     // after its first wait, by which time it is long set.
     if (options.startWorker) {

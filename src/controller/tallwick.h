@@ -40,8 +40,9 @@ public:
 
     // --- start-up and termination (controller/tallwick.cpp)
     struct StartOptions {
-        bool startWorker = true;    // false: the front end runs addFiles itself
-        double passInterval = 0.5;  // seconds between two worker passes
+        bool startWorker = true;     // false: the front end runs addFiles itself
+        double passInterval = 0.5;   // seconds between two worker passes
+        bool reportProgress = true;  // false: nothing shows how far a file has been read
     };
     // Makes the list and the queue, starts the worker, sets the flag, lets the window set
     // itself up, disables Stop, updates the summary and shows the window.
@@ -128,6 +129,7 @@ private:
     // Worker thread and its pass timer.
     std::thread worker_;
     double passInterval_ = 0.5;
+    bool reportsProgress_ = true;
     std::mutex timerLock_;
     std::condition_variable timerWake_;
     std::atomic<bool> terminating_{false};
