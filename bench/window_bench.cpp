@@ -8,6 +8,7 @@
 //
 // Prints "seconds <s>" lines and "peak-rss-kib <k>"; bench/compare reads them.
 #include <sys/resource.h>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -45,7 +46,7 @@ struct Window {
     double runUntilRows(std::size_t rows) {
         QElapsedTimer clock;
         clock.start();
-        auto* stop = window.findChild<QWidget*>(QStringLiteral("button_stop"));
+        auto* stop = window.findChild<QAction*>(QStringLiteral("action_stop"));
         while (tallwick.records.size() < rows || stop->isEnabled() ||
                tallwick.pendingFiles->count() > 0) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -60,7 +61,7 @@ int hash(const char* file, const char* algorithm) {
     popUp->setCurrentText(QString::fromLatin1(algorithm).toUpper());
     w.tallwick.openFile(file);
     // The worker takes the file at its next pass, within half a second: start from there.
-    auto* stop = w.window.findChild<QWidget*>(QStringLiteral("button_stop"));
+    auto* stop = w.window.findChild<QAction*>(QStringLiteral("action_stop"));
     while (!stop->isEnabled()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
     }

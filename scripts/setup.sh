@@ -11,6 +11,7 @@ packages=(
   clang clang-format clang-tidy libclang-rt-14-dev
   rhash cksfv coreutils time python3
   xvfb xauth fonts-dejavu-core desktop-file-utils appstream
+  shared-mime-info
 )
 
 missing=()

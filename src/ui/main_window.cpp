@@ -2,16 +2,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QLocale>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -22,6 +26,45 @@ namespace {
 
 constexpr const char* kAlgorithmSetting = "checksum_algorithm";
 constexpr const char* kSizeSetting = "window/size";
+
+constexpr const char* kToolbarIdentifier = "Tallwick Toolbar Identifier";
+constexpr const char* kAddItem = "Add Toolbar Identifier";
+constexpr const char* kRemoveItem = "Remove Toolbar Identifier";
+constexpr const char* kRecalculateItem = "Recalculate Toolbar Identifier";
+constexpr const char* kStopItem = "Stop Toolbar Identifier";
+constexpr const char* kSaveItem = "Save Toolbar Identifier";
+constexpr const char* kChecksumItem = "Checksum Toolbar Identifier";
+// The Checksum item keeps this width whatever the window's.
+constexpr int kChecksumItemWidth = 106;
+
+// The toolbar's command items, in the order an identifier is matched against them.
+struct CommandItem {
+    const char* identifier;
+    const char* label;
+    const char* toolTip;
+    const char* image;
+    void (TWTallwick::*action)();
+    const char* buttonName;
+};
+
+const CommandItem kCommandItems[] = {
+    {kAddItem, QT_TRANSLATE_NOOP("TWMainWindow", "Add"),
+     QT_TRANSLATE_NOOP("TWMainWindow", "Add a file or the contents of a folder"), "edit_add.png",
+     &TWTallwick::addClicked, "button_add"},
+    {kRemoveItem, QT_TRANSLATE_NOOP("TWMainWindow", "Remove"),
+     QT_TRANSLATE_NOOP("TWMainWindow",
+                       "Remove selected items or prompt to remove all items if none are selected"),
+     "edit_remove.png", &TWTallwick::removeClicked, "button_remove"},
+    {kRecalculateItem, QT_TRANSLATE_NOOP("TWMainWindow", "Recalculate"),
+     QT_TRANSLATE_NOOP("TWMainWindow", "Recalculate checksums"), "reload.png",
+     &TWTallwick::recalculateClicked, "button_recalculate"},
+    {kStopItem, QT_TRANSLATE_NOOP("TWMainWindow", "Stop"),
+     QT_TRANSLATE_NOOP("TWMainWindow", "Stop calculating checksums"), "stop.png",
+     &TWTallwick::stopClicked, "button_stop"},
+    {kSaveItem, QT_TRANSLATE_NOOP("TWMainWindow", "Save"),
+     QT_TRANSLATE_NOOP("TWMainWindow", "Save current state"), "1downarrow.png",
+     &TWTallwick::saveClicked, "button_save"},
+};
 
 // The status column: the image alone, centred in the cell.
 class StatusDelegate : public QStyledItemDelegate {
@@ -47,6 +90,40 @@ public:
 
 }  // namespace
 
+// A command whose enabled state the controller sets. It drives the menu entry alone: the
+// toolbar's items stay enabled, and each command copes with being run at any time.
+class MenuCommand : public Control, public Refreshable {
+public:
+    MenuCommand(DisplayRefresh& display, QAction* action)
+        : display_(display), action_(action), enabled_(action->isEnabled()) {}
+    ~MenuCommand() override { display_.forget(this); }
+    MenuCommand(const MenuCommand&) = delete;
+    MenuCommand& operator=(const MenuCommand&) = delete;
+
+    void setEnabled(bool enabled) override {
+        enabled_ = enabled;
+        display_.schedule(this);
+    }
+    bool isEnabled() const override { return enabled_; }
+    void setHidden(bool hidden) override {
+        hidden_ = hidden;
+        display_.schedule(this);
+    }
+    bool isHidden() const override { return hidden_; }
+    void refresh() override {
+        if (action_) {
+            action_->setEnabled(enabled_);
+            action_->setVisible(!hidden_);
+        }
+    }
+
+private:
+    DisplayRefresh& display_;
+    QPointer<QAction> action_;
+    bool enabled_;
+    bool hidden_ = false;
+};
+
 TWMainWindow::TWMainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("window_main"));
     setWindowTitle(QStringLiteral("Tallwick"));
@@ -56,15 +133,9 @@ TWMainWindow::TWMainWindow(QWidget* parent) : QMainWindow(parent) {
     bindAlgorithmSetting();
 }
 
-TWMainWindow::~TWMainWindow() = default;
-
-QPushButton* TWMainWindow::commandButton(const char* objectName, const QString& title,
-                                         const char* image, const QString& tip) {
-    auto* button = new QPushButton(iconNamed(image), title);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setToolTip(tip);
-    button->setAccessibleName(title);
-    return button;
+TWMainWindow::~TWMainWindow() {
+    // The toolbar goes first, handing the algorithm pop-up back to the window that owns it.
+    delete toolbar_;
 }
 
 QLabel* TWMainWindow::counter(const char* objectName, const QString& caption, QLayout* row) {
@@ -84,34 +155,22 @@ void TWMainWindow::buildWidgets() {
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
 
-    auto* commands = new QHBoxLayout;
-    button_add = commandButton("button_add", tr("Add"), "edit_add.png",
-                               tr("Add a file or the contents of a folder"));
-    button_remove = commandButton(
-        "button_remove", tr("Remove"), "edit_remove.png",
-        tr("Remove selected items or prompt to remove all items if none are selected"));
-    button_recalculate = commandButton("button_recalculate", tr("Recalculate"), "reload.png",
-                                       tr("Recalculate checksums"));
-    button_save =
-        commandButton("button_save", tr("Save"), "1downarrow.png", tr("Save current state"));
-    button_stop =
-        commandButton("button_stop", tr("Stop"), "stop.png", tr("Stop calculating checksums"));
+    // The algorithm pop-up stands in the toolbar's Checksum item; until the toolbar takes
+    // it, and whenever the user leaves that item out, it waits here, hidden.
+    view_checksum = new QWidget(this);
+    view_checksum->setObjectName(QStringLiteral("view_checksum"));
+    auto* checksumLayout = new QHBoxLayout(view_checksum);
+    checksumLayout->setContentsMargins(0, 0, 0, 0);
     popUpButton_checksum = new QComboBox;
     popUpButton_checksum->setObjectName(QStringLiteral("popUpButton_checksum"));
     popUpButton_checksum->addItems(
         {QStringLiteral("CRC32"), QStringLiteral("MD5"), QStringLiteral("SHA1")});
     popUpButton_checksum->setToolTip(tr("Checksum algorithm to use"));
     popUpButton_checksum->setAccessibleName(tr("Checksum algorithm"));
-    auto* algorithmLabel = new QLabel(tr("&Checksum:"));
-    algorithmLabel->setBuddy(popUpButton_checksum);
-    for (QPushButton* button :
-         {button_add, button_remove, button_recalculate, button_save, button_stop}) {
-        commands->addWidget(button);
-    }
-    commands->addStretch();
-    commands->addWidget(algorithmLabel);
-    commands->addWidget(popUpButton_checksum);
-    layout->addLayout(commands);
+    popUpButton_checksum->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    checksumLayout->addWidget(popUpButton_checksum);
+    view_checksum->resize(kChecksumItemWidth, view_checksum->sizeHint().height());
+    view_checksum->hide();
 
     model_ = new FileTableModel(this);
     tableView_fileList = new TWTableView;
@@ -169,11 +228,6 @@ void TWMainWindow::buildWidgets() {
     layout->addLayout(counters);
 
     setCentralWidget(central);
-    setTabOrder(button_add, button_remove);
-    setTabOrder(button_remove, button_recalculate);
-    setTabOrder(button_recalculate, button_save);
-    setTabOrder(button_save, button_stop);
-    setTabOrder(button_stop, popUpButton_checksum);
     setTabOrder(popUpButton_checksum, tableView_fileList);
 }
 
@@ -183,6 +237,10 @@ void TWMainWindow::buildMenus() {
     action_add->setShortcut(QKeySequence::Open);
     action_save = file->addAction(iconNamed("1downarrow"), tr("&Save Checksum List…"));
     action_save->setShortcut(QKeySequence::Save);
+    file->addSeparator();
+    action_print = file->addAction(tr("&Print…"));
+    action_print->setShortcut(QKeySequence::Print);
+    connect(action_print, &QAction::triggered, this, &TWMainWindow::printDocument);
     file->addSeparator();
     QAction* quit = file->addAction(tr("&Quit"));
     quit->setShortcut(QKeySequence::Quit);
@@ -201,12 +259,33 @@ void TWMainWindow::buildMenus() {
     action_stop = edit->addAction(iconNamed("stop"), tr("S&top"));
     action_stop->setShortcut(QKeySequence(Qt::Key_Escape));
 
+    // The toolbar's entries wait for the toolbar, which start-up makes.
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    action_showToolbar = view->addAction(tr("Show &Toolbar"));
+    action_showToolbar->setCheckable(true);
+    action_showToolbar->setEnabled(false);
+    action_customizeToolbar = view->addAction(tr("&Customize Toolbar…"));
+    action_customizeToolbar->setEnabled(false);
+
+    for (auto [action, name] : {std::pair{action_add, "action_add"},
+                                {action_remove, "action_remove"},
+                                {action_recalculate, "action_recalculate"},
+                                {action_save, "action_save"},
+                                {action_stop, "action_stop"},
+                                {action_print, "action_print"},
+                                {action_showToolbar, "action_showToolbar"},
+                                {action_customizeToolbar, "action_customizeToolbar"}}) {
+        action->setObjectName(QString::fromLatin1(name));
+    }
+
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     QAction* about = help->addAction(tr("&About Tallwick"));
     connect(about, &QAction::triggered, this, [this] {
-        QMessageBox::about(this, tr("About Tallwick"),
-                           tr("<b>Tallwick</b> %1<br>Computes and verifies file checksums.")
-                               .arg(QString::fromStdString(TWTallwick::buildVersion())));
+        // A window of its own, not a child: its license sheet must not block this one.
+        if (!aboutWindow_) {
+            aboutWindow_ = std::make_unique<TWAboutWindow>();
+        }
+        aboutWindow_->showAbout();
     });
 }
 
@@ -220,14 +299,10 @@ void TWMainWindow::bindAlgorithmSetting() {
 }
 
 Outlets TWMainWindow::outlets() {
-    recalculateOutlet_ = std::make_unique<CommandControl>(
-        display_, button_recalculate, std::vector<QAction*>{action_recalculate});
-    removeOutlet_ = std::make_unique<CommandControl>(display_, button_remove,
-                                                     std::vector<QAction*>{action_remove});
-    saveOutlet_ =
-        std::make_unique<CommandControl>(display_, button_save, std::vector<QAction*>{action_save});
-    stopOutlet_ =
-        std::make_unique<CommandControl>(display_, button_stop, std::vector<QAction*>{action_stop});
+    recalculateOutlet_ = std::make_unique<MenuCommand>(display_, action_recalculate);
+    removeOutlet_ = std::make_unique<MenuCommand>(display_, action_remove);
+    saveOutlet_ = std::make_unique<MenuCommand>(display_, action_save);
+    stopOutlet_ = std::make_unique<MenuCommand>(display_, action_stop);
     popUpOutlet_ = std::make_unique<ComboPopUp>(display_, popUpButton_checksum);
     progressOutlet_ = std::make_unique<ScaledProgress>(display_, progressBar_progress);
     statusOutlet_ = std::make_unique<LabelField>(display_, textField_status);
@@ -259,18 +334,15 @@ Outlets TWMainWindow::outlets() {
 void TWMainWindow::connectController(TWTallwick* controller) {
     controller_ = controller;
     model_->setController(controller);
-    auto command = [this](QPushButton* button, QAction* action, void (TWTallwick::*operation)()) {
-        auto run = [this, operation] { (controller_->*operation)(); };
-        connect(button, &QPushButton::clicked, this, run);
-        if (action != nullptr) {
-            connect(action, &QAction::triggered, this, run);
-        }
+    auto command = [this](QAction* action, void (TWTallwick::*operation)()) {
+        connect(action, &QAction::triggered, this,
+                [this, operation] { (controller_->*operation)(); });
     };
-    command(button_add, action_add, &TWTallwick::addClicked);
-    command(button_remove, action_remove, &TWTallwick::removeClicked);
-    command(button_recalculate, action_recalculate, &TWTallwick::recalculateClicked);
-    command(button_save, action_save, &TWTallwick::saveClicked);
-    command(button_stop, action_stop, &TWTallwick::stopClicked);
+    command(action_add, &TWTallwick::addClicked);
+    command(action_remove, &TWTallwick::removeClicked);
+    command(action_recalculate, &TWTallwick::recalculateClicked);
+    command(action_save, &TWTallwick::saveClicked);
+    command(action_stop, &TWTallwick::stopClicked);
     connect(tableView_fileList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) {
                 controller_->didClickTableColumn(
@@ -282,7 +354,152 @@ void TWMainWindow::connectController(TWTallwick* controller) {
 }
 
 void TWMainWindow::setup_toolbar() {
-    // The window's commands stand in the row of buttons above the table.
+    if (toolbar_ != nullptr) {
+        return;
+    }
+    toolbar_ = new TWToolbar(QString::fromLatin1(kToolbarIdentifier), this);
+    toolbar_->setAllowsUserCustomization(true);
+    toolbar_->setAutosavesConfiguration(true);
+    // A display mode the user saved with the layout outranks this one.
+    toolbar_->setDisplayMode(TWToolbar::DisplayMode::iconOnly);
+    toolbar_->setDelegate(this);
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+
+    connect(toolbar_, &TWToolbar::printRequested, this, &TWMainWindow::printDocument);
+    action_showToolbar->setEnabled(true);
+    action_showToolbar->setChecked(toolbar_->isShownByUser());
+    connect(action_showToolbar, &QAction::triggered, toolbar_, &TWToolbar::setShownByUser);
+    action_customizeToolbar->setEnabled(toolbar_->allowsUserCustomization());
+    connect(action_customizeToolbar, &QAction::triggered, toolbar_,
+            &TWToolbar::runCustomizationPalette);
+}
+
+QStringList TWMainWindow::toolbarDefaultItemIdentifiers(TWToolbar*) {
+    return {QString::fromLatin1(kAddItem),         QString::fromLatin1(kRemoveItem),
+            QString::fromLatin1(kRecalculateItem), TWToolbar::separatorItemIdentifier(),
+            QString::fromLatin1(kChecksumItem),    TWToolbar::flexibleSpaceItemIdentifier(),
+            QString::fromLatin1(kSaveItem),        QString::fromLatin1(kStopItem)};
+}
+
+QStringList TWMainWindow::toolbarAllowedItemIdentifiers(TWToolbar*) {
+    return {QString::fromLatin1(kAddItem),
+            QString::fromLatin1(kRecalculateItem),
+            QString::fromLatin1(kStopItem),
+            QString::fromLatin1(kSaveItem),
+            QString::fromLatin1(kChecksumItem),
+            TWToolbar::printItemIdentifier(),
+            TWToolbar::customizeToolbarItemIdentifier(),
+            TWToolbar::flexibleSpaceItemIdentifier(),
+            TWToolbar::spaceItemIdentifier(),
+            TWToolbar::separatorItemIdentifier(),
+            QString::fromLatin1(kRemoveItem)};
+}
+
+std::unique_ptr<ToolbarItem> TWMainWindow::itemForItemIdentifier(TWToolbar*,
+                                                                 const QString& identifier,
+                                                                 bool /*willBeInserted*/) {
+    for (const CommandItem& command : kCommandItems) {
+        if (identifier != QLatin1String(command.identifier)) {
+            continue;
+        }
+        auto item = std::make_unique<ToolbarItem>(identifier);
+        item->setLabel(tr(command.label));
+        item->setPaletteLabel(tr(command.label));
+        item->setToolTip(tr(command.toolTip));
+        item->setImage(iconNamed(command.image));
+        item->setAction([this, operation = command.action] {
+            if (controller_ != nullptr) {
+                (controller_->*operation)();
+            }
+        });
+        item->setAutovalidates(false);  // enabled at all times
+        item->setButtonName(QString::fromLatin1(command.buttonName));
+        return item;
+    }
+    if (identifier == QLatin1String(kChecksumItem)) {
+        auto item = std::make_unique<ToolbarItem>(identifier);
+        item->setLabel(tr("Checksum"));
+        item->setPaletteLabel(tr("Checksum"));
+        item->setToolTip(tr("Checksum algorithm to use"));
+        item->setView(view_checksum);
+        item->setMinSize(QSize(kChecksumItemWidth, view_checksum->height()));
+        item->setMaxSize(QSize(kChecksumItemWidth, view_checksum->height()));
+        return item;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<QTextDocument> TWMainWindow::fileListDocument() {
+    display_.refreshNow();
+    const auto cell = [](const QString& text, bool digits) {
+        return (digits ? QStringLiteral("<td style=\"font-family: monospace\">")
+                       : QStringLiteral("<td>")) +
+               text.toHtmlEscaped() + QStringLiteral("</td>");
+    };
+    QString html = QStringLiteral("<h2>Tallwick</h2><p>") +
+                   tr("Printed %1")
+                       .arg(QLocale().toString(QDateTime::currentDateTime(), QLocale::LongFormat))
+                       .toHtmlEscaped() +
+                   QStringLiteral("<br>");
+    const std::pair<const char*, QLabel*> counts[] = {
+        {QT_TR_NOOP("Files"), textField_fileCount},
+        {QT_TR_NOOP("Verified"), textField_verifiedCount},
+        {QT_TR_NOOP("Failed"), textField_failedCount},
+        {QT_TR_NOOP("Errors"), textField_errorCount}};
+    QStringList summary;
+    for (const auto& [caption, field] : counts) {
+        summary.append(tr(caption) + QStringLiteral(": ") + field->text());
+    }
+    html += summary.join(QStringLiteral(" \u2003 ")).toHtmlEscaped() + QStringLiteral("</p>");
+    html += QStringLiteral(
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
+        "style=\"border-collapse: collapse; border-color: #8b939d\"><thead><tr>");
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        html +=
+            QStringLiteral("<th align=\"left\">") +
+            model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toHtmlEscaped() +
+            QStringLiteral("</th>");
+    }
+    html += QStringLiteral("</tr></thead>");
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        html += QStringLiteral("<tr>");
+        html += cell(model_->index(row, 0).data(Qt::ToolTipRole).toString(), false);
+        html += cell(model_->index(row, 1).data().toString(), false);
+        html += cell(model_->index(row, 2).data().toString(), true);
+        html += cell(model_->index(row, 3).data().toString(), true);
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    auto document = std::make_unique<QTextDocument>();
+    document->setHtml(html);
+    return document;
+}
+
+void TWMainWindow::printFileList(QPrinter* printer) {
+    fileListDocument()->print(printer);
+}
+
+void TWMainWindow::printDocument() {
+    if (nextPrinter_ != nullptr) {
+        QPrinter* printer = nextPrinter_;
+        nextPrinter_ = nullptr;
+        printFileList(printer);
+        return;
+    }
+    if (printDialog_) {
+        printDialog_->raise();
+        return;
+    }
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setDocName(tr("Tallwick file list"));
+    }
+    printDialog_ = new QPrintDialog(printer_.get(), this);
+    printDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    printDialog_->setWindowModality(Qt::WindowModal);
+    printDialog_->setOption(QAbstractPrintDialog::PrintSelection, false);
+    connect(printDialog_, &QDialog::accepted, this, [this] { printFileList(printer_.get()); });
+    printDialog_->open();
 }
 
 void TWMainWindow::installStatusCell() {

@@ -4,24 +4,31 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProgressBar>
-#include <QPushButton>
 #include <memory>
 
 #include "controller/outlets.h"
+#include "ui/about_window.h"
 #include "ui/display_refresh.h"
 #include "ui/file_table_model.h"
 #include "ui/qt_outlets.h"
 #include "ui/qt_sheets.h"
 #include "ui/qt_table.h"
+#include "ui/toolbar.h"
 #include "ui/tw_table_view.h"
 
+class MenuCommand;
+class QPrintDialog;
+class QPrinter;
+class QTextDocument;
 class TWTallwick;
 
-// The main window: commands in a row of buttons and in the menus, the file table, the
-// progress display and the four counters. It owns every widget and the outlets over them;
-// the controller reaches it only through those.
-class TWMainWindow : public QMainWindow, public WindowSetup {
+// The main window: commands in the toolbar and in the menus, the file table, the progress
+// display and the four counters. It owns every widget and the outlets over them; the
+// controller reaches it only through those. It answers the toolbar for the controller, whose
+// commands the toolbar's items run.
+class TWMainWindow : public QMainWindow, public WindowSetup, public ToolbarDelegate {
     Q_OBJECT
 public:
     explicit TWMainWindow(QWidget* parent = nullptr);
@@ -37,6 +44,23 @@ public:
     void registerForDraggedTypes() override;
     void showMainWindow() override;
 
+    // What the toolbar holds (ToolbarDelegate).
+    QStringList toolbarDefaultItemIdentifiers(TWToolbar* toolbar) override;
+    QStringList toolbarAllowedItemIdentifiers(TWToolbar* toolbar) override;
+    std::unique_ptr<ToolbarItem> itemForItemIdentifier(TWToolbar* toolbar,
+                                                       const QString& identifier,
+                                                       bool willBeInserted) override;
+    // The window's toolbar, once start-up has made it.
+    TWToolbar* toolbar() const { return toolbar_; }
+
+    // Print: asks for a printer in a sheet, then prints the file list on it.
+    void printDocument();
+    // The next Print prints on `printer` without asking (tests; the printer must outlive it).
+    void printNextWith(QPrinter* printer) { nextPrinter_ = printer; }
+    // The file list as it is printed: the counters and a table of the rows as they stand.
+    std::unique_ptr<QTextDocument> fileListDocument();
+    void printFileList(QPrinter* printer);
+
     QtSheets& sheets() { return sheets_; }
     // Brings every control up to date now rather than with the next display refresh.
     void refreshDisplay() { display_.refreshNow(); }
@@ -50,19 +74,15 @@ private:
     void buildWidgets();
     void buildMenus();
     void bindAlgorithmSetting();
-    QPushButton* commandButton(const char* objectName, const QString& title, const char* image,
-                               const QString& tip);
     QLabel* counter(const char* objectName, const QString& caption, QLayout* row);
 
     TWTallwick* controller_ = nullptr;
+    std::unique_ptr<TWAboutWindow> aboutWindow_;
     QtSheets sheets_{this};
     DisplayRefresh display_{this};
 
-    QPushButton* button_add = nullptr;
-    QPushButton* button_remove = nullptr;
-    QPushButton* button_recalculate = nullptr;
-    QPushButton* button_save = nullptr;
-    QPushButton* button_stop = nullptr;
+    TWToolbar* toolbar_ = nullptr;
+    QWidget* view_checksum = nullptr;  // holds the algorithm pop-up; shown by the toolbar
     QComboBox* popUpButton_checksum = nullptr;
     QProgressBar* progressBar_progress = nullptr;
     QLabel* textField_status = nullptr;
@@ -78,8 +98,16 @@ private:
     QAction* action_recalculate = nullptr;
     QAction* action_save = nullptr;
     QAction* action_stop = nullptr;
+    QAction* action_print = nullptr;
+    QAction* action_showToolbar = nullptr;
+    QAction* action_customizeToolbar = nullptr;
 
-    std::unique_ptr<CommandControl> recalculateOutlet_, removeOutlet_, saveOutlet_, stopOutlet_;
+    std::unique_ptr<QPrinter> printer_;
+    QPointer<QPrintDialog> printDialog_;
+    QPrinter* nextPrinter_ = nullptr;
+
+    // Recalculate, Remove, Save and Stop as the controller enables them: the menu entries.
+    std::unique_ptr<MenuCommand> recalculateOutlet_, removeOutlet_, saveOutlet_, stopOutlet_;
     std::unique_ptr<ComboPopUp> popUpOutlet_;
     std::unique_ptr<ScaledProgress> progressOutlet_;
     std::unique_ptr<LabelField> statusOutlet_, fileCountOutlet_, verifiedOutlet_, failedOutlet_,

@@ -1,5 +1,6 @@
 // The main window on the real widgets, offscreen, with a temporary settings folder and the
 // sheets answered by the test.
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QUrl>
 #include <fstream>
 #include <memory>
+#include "window_test_main.h"
 
 #include "checksum/checksum.h"
 #include "controller/file_system.h"
@@ -54,9 +56,11 @@ class MainWindowTest : public QObject {
             window.refreshDisplay();
             return find<QLabel>(name)->text();
         }
+        // Whether a command's menu entry is enabled: the controller enables and disables
+        // the commands there (the toolbar's items stay enabled).
         bool enabled(const char* name) {
             window.refreshDisplay();
-            return find<QWidget>(name)->isEnabled();
+            return find<QAction>(name)->isEnabled();
         }
         int rows() {
             window.refreshDisplay();
@@ -86,10 +90,10 @@ class MainWindowTest : public QObject {
             tallwick->appendRecord(TWFileEntry::make(images::ok(), path, expected, result));
             tallwick->updateUI();
         }
-        // Clicks a button as the user sees it.
+        // Clicks a toolbar button as the user sees it.
         void click(const char* name) {
             window.refreshDisplay();
-            QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton);
+            QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
         }
         QString counters() {
             return text("textField_fileCount") + " " + text("textField_verifiedCount") + " " +
@@ -107,10 +111,10 @@ private slots:
             App app;
             QCOMPARE(app.counters(), QStringLiteral("0 0 0 0"));
             for (const char* name :
-                 {"button_stop", "button_recalculate", "button_remove", "button_save"}) {
+                 {"action_stop", "action_recalculate", "action_remove", "action_save"}) {
                 QVERIFY2(!app.enabled(name), name);
             }
-            QVERIFY(app.enabled("button_add"));
+            QVERIFY(app.enabled("action_add"));
             auto* popUp = app.find<QComboBox>("popUpButton_checksum");
             QCOMPARE(popUp->currentText(), QStringLiteral("CRC32"));
             QCOMPARE(popUp->count(), 3);
@@ -163,7 +167,7 @@ private slots:
         app.click("button_remove");
         QTRY_COMPARE(app.rows(), 0);
         QCOMPARE(app.counters(), QStringLiteral("0 0 0 0"));
-        QVERIFY(!app.enabled("button_remove"));
+        QVERIFY(!app.enabled("action_remove"));
 
         app.tallwick->removeClicked();  // empty list: no sheet
         QCOMPARE(app.window.sheets().asked.size(), std::size_t{2});
@@ -297,14 +301,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tallwick"));
-    QApplication::setApplicationName(QStringLiteral("Tallwick"));
-    MainWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<MainWindowTest>(argc, argv);
 }
 
 #include "main_window_test.moc"
