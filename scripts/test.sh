@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, checks the format, runs clang-tidy on the
 # core, builds and runs the core tests under AddressSanitizer and UBSan, the concurrency tests
-# under ThreadSanitizer, and last the full suite in a normal build. Stops at the first failure.
+# under ThreadSanitizer, runs each fuzz target briefly, and last the full suite in a normal
+# build. Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -38,6 +39,22 @@ cmake --build "$out/tsan" -j "$jobs"
 # Without address-space randomization ThreadSanitizer works on kernels with many random bits.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     setarch "$(uname -m)" -R ctest --test-dir "$out/tsan" -j "$jobs" --output-on-failure
+
+step "fuzzing: each libFuzzer target for 30 s over its corpus (clang, ASan, UBSan)"
+configure "$out/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTALLWICK_SANITIZE=address,undefined,fuzzer-no-link -DTALLWICK_BUILD_FUZZ=ON \
+    -DTALLWICK_BUILD_TESTS=OFF -DTALLWICK_BUILD_BENCH=OFF -DTALLWICK_BUILD_UI=OFF
+cmake --build "$out/fuzz" -j "$jobs" --target sfv_reader_fuzz path_text_fuzz
+for target in sfv_reader path_text; do
+    # New inputs go to a scratch folder; the committed corpus stays as it is.
+    scratch=$(mktemp -d)
+    "$out/fuzz/fuzz/${target}_fuzz" -max_total_time=30 -timeout=10 -print_final_stats=1 \
+        "$scratch" "fuzz/corpus/$target" 2>"$out/fuzz-$target.log" ||
+        { tail -n 60 "$out/fuzz-$target.log"; rm -rf "$scratch"; exit 1; }
+    rm -rf "$scratch"
+    grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$out/fuzz-$target.log" |
+        sed "s/^/$target: /"
+done
 
 step "normal build"
 configure "$out/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -1,0 +1,83 @@
+// Fuzzes the SFV reader with arbitrary bytes as the list file, in a small real folder so that
+// listed names are found or missing, then runs the worker over what it queued.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../tests/core/recording_window.h"
+#include "controller/main_thread.h"
+#include "controller/tallwick.h"
+
+namespace {
+
+// The folder the lists are read in: a file, one in a sub-folder, an empty one, a folder.
+// It is removed when the fuzzer ends.
+struct Folder {
+    std::string path = "/tmp/tallwick-fuzz-XXXXXX";
+    Folder() {
+        if (::mkdtemp(path.data()) == nullptr) {
+            std::abort();
+        }
+        std::ofstream(path + "/a.bin") << "alpha";
+        std::ofstream(path + "/empty");
+        ::mkdir((path + "/sub").c_str(), 0755);
+        std::ofstream(path + "/sub/b.bin") << "beta";
+        ::mkdir((path + "/folder").c_str(), 0755);
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::string& folder() {
+    static const Folder made;
+    return made.path;
+}
+
+void check(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string list = folder() + "/list.sfv";
+    {
+        std::ofstream out(list, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    RecordingWindow window;
+    InlineMainThread mainThread;
+    TWTallwick tallwick(window.outlets(), mainThread);
+    TWTallwick::StartOptions start;
+    start.startWorker = false;
+    tallwick.applicationWillFinishLaunching(start);
+    tallwick.parseSFVFile(list);
+    const std::size_t errors = tallwick.records.size();
+    for (const FileEntryRef& record : tallwick.records) {
+        check(record->status() == images::error());  // the reader's own records are errors
+    }
+    const std::size_t queued = tallwick.pendingFiles->count();
+    while (tallwick.pendingFiles->count() > 0) {
+        tallwick.addFiles();
+    }
+    // Every queued entry names something that exists, so each leaves a record.
+    check(tallwick.records.size() == errors + queued);
+    const Counts& counts = tallwick.counts();
+    check(counts.files == counts.verified + counts.failed + counts.errors);
+    for (std::size_t row = errors; row < tallwick.records.size(); ++row) {
+        const TWFileEntry& record = *tallwick.records[row];
+        check(record.result().size() == 8 || record.result().size() == 32 ||
+              record.result().size() == 40 || record.result() == "Unreadable");
+    }
+    return 0;
+}
