@@ -1,0 +1,266 @@
+// The worker and the reader when files misbehave: special files wherever they are met, files
+// that grow or shrink while they are read, reads that fail or come in short pieces, and saves
+// that cannot be completed. Real files, read through the real opener behind a wrapping seam.
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "checksum/checksum.h"
+#include "controller/file_system.h"
+#include "controller/tallwick.h"
+#include "intake/sfv_writer.h"
+#include "recording_window.h"
+#include "temp_dir.h"
+
+namespace {
+
+// Reads through the real opener and lets the test meddle between pieces: run a hook after
+// each piece, split pieces into short random ones, or fail once `failAfter` bytes are read.
+class MeddlingOpener : public FileOpener {
+public:
+    std::function<void(std::uint64_t bytesSoFar)> afterPiece;
+    bool shortPieces = false;
+    std::uint64_t failAfter = 0;  // 0: never
+
+    Opened open(const std::string& path) override {
+        Opened opened = real_.open(path);
+        if (opened.source) {
+            opened.source = std::make_unique<Source>(*this, std::move(opened.source));
+        }
+        return opened;
+    }
+
+private:
+    class Source : public FileSource {
+    public:
+        Source(MeddlingOpener& owner, std::unique_ptr<FileSource> inner)
+            : owner_(owner), inner_(std::move(inner)) {}
+        Read next(const unsigned char*& piece, std::size_t& length) override {
+            if (owner_.failAfter != 0 && delivered_ >= owner_.failAfter) {
+                return Read::error;
+            }
+            if (left_ == 0) {
+                if (delivered_ > 0 && owner_.afterPiece) {
+                    owner_.afterPiece(delivered_);
+                }
+                const Read read = inner_->next(rest_, left_);
+                if (read != Read::piece) {
+                    return read;
+                }
+            }
+            length = owner_.shortPieces ? std::min<std::size_t>(left_, 1 + random_() % 300) : left_;
+            piece = rest_;
+            rest_ += length;
+            left_ -= length;
+            delivered_ += length;
+            return Read::piece;
+        }
+
+    private:
+        MeddlingOpener& owner_;
+        std::unique_ptr<FileSource> inner_;
+        const unsigned char* rest_ = nullptr;
+        std::size_t left_ = 0;
+        std::uint64_t delivered_ = 0;
+        std::mt19937 random_{42};
+    };
+    PosixFileOpener real_;
+};
+
+std::string pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+    }
+    return bytes;
+}
+
+class FaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tallwick.applicationWillFinishLaunching({.startWorker = false});
+        tallwick.setFileOpener(&opener);
+    }
+    void runPasses() {
+        while (tallwick.pendingFiles->count() > 0) {
+            tallwick.addFiles();
+        }
+    }
+    const FileEntryRef* recordFor(const std::string& path) const {
+        for (const FileEntryRef& record : tallwick.records) {
+            if (record->filepath() == path) {
+                return &record;
+            }
+        }
+        return nullptr;
+    }
+    std::string resultFor(const std::string& path) const {
+        const FileEntryRef* record = recordFor(path);
+        return record == nullptr ? "<no record>" : (*record)->result();
+    }
+    std::string socketAt(const std::string& path) {
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        sockets_.push_back(sock);
+        return path;
+    }
+    void TearDown() override {
+        for (int sock : sockets_) {
+            ::close(sock);
+        }
+    }
+
+    TempDir dir;
+    RecordingWindow window;
+    InlineMainThread mainThread;
+    MeddlingOpener opener;
+    TWTallwick tallwick{window.outlets(), mainThread};
+    std::vector<int> sockets_;
+};
+
+TEST_F(FaultTest, SpecialFilesAreUnreadableWhereverTheyAreMet) {
+    const std::string good = dir.write("tree/good", "good");
+    const std::string fifo = dir / "tree/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string sock = socketAt(dir / "tree/sock");
+    const std::string device = dir / "tree/null";
+    ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+    tallwick.processFiles({dir / "tree"});  // met in a walk
+    runPasses();
+    EXPECT_EQ(resultFor(fifo), "Unreadable");
+    EXPECT_EQ(resultFor(sock), "Unreadable");
+    EXPECT_EQ(resultFor(device), "Unreadable");
+    EXPECT_EQ(resultFor(good), checksumOf(ChecksumAlgorithm::CRC32, "good"));
+
+    tallwick.records.clear();
+    dir.write("tree/list.sfv", "fifo 12345678\nsock 12345678\nnull 12345678\n");
+    tallwick.processFiles({dir / "tree/list.sfv", fifo, "/dev/zero"});  // listed, and directly
+    runPasses();
+    EXPECT_EQ(tallwick.records.size(), 5U);
+    for (const FileEntryRef& record : tallwick.records) {
+        EXPECT_EQ(record->result(), "Unreadable") << record->filepath();
+    }
+    const Counts& counts = tallwick.counts();
+    EXPECT_EQ(counts.errors, 5U);
+    EXPECT_EQ(counts.verified, 0U);
+}
+
+TEST_F(FaultTest, AFileThatChangesWhileReadGetsTheChecksumOfWhatWasRead) {
+    // Larger than one buffer, so the change lands between two reads of the file.
+    const std::size_t size = PosixFileOpener::kBufferSize * 3;
+    const std::string bytes = pattern(size);
+    const std::string shrinking = dir.write("shrinking", bytes);
+    const std::string growing = dir.write("growing", bytes);
+    opener.afterPiece = [&](std::uint64_t soFar) {
+        if (soFar == PosixFileOpener::kBufferSize) {
+            ASSERT_EQ(::truncate(shrinking.c_str(), 1000), 0);
+        }
+    };
+    tallwick.processFiles({shrinking});
+    runPasses();
+    // The first read had taken a whole buffer; the file then ended at once.
+    EXPECT_EQ(resultFor(shrinking),
+              checksumOf(ChecksumAlgorithm::CRC32, bytes.substr(0, PosixFileOpener::kBufferSize)));
+    opener.afterPiece = [&](std::uint64_t soFar) {
+        if (soFar == PosixFileOpener::kBufferSize) {
+            std::ofstream(growing, std::ios::app | std::ios::binary) << "more bytes";
+        }
+    };
+    tallwick.processFiles({growing});
+    runPasses();
+    EXPECT_EQ(resultFor(growing), checksumOf(ChecksumAlgorithm::CRC32, bytes + "more bytes"));
+    EXPECT_EQ(tallwick.counts().verified, 2U);  // nothing was lost: each has its record
+}
+
+TEST_F(FaultTest, ShortPiecesGiveTheSameChecksumAndAReadErrorGivesNone) {
+    const std::string bytes = pattern(200000);
+    const std::string path = dir.write("data", bytes);
+    opener.shortPieces = true;
+    for (ChecksumAlgorithm algorithm :
+         {ChecksumAlgorithm::CRC32, ChecksumAlgorithm::MD5, ChecksumAlgorithm::SHA1}) {
+        window.popUpButton_checksum.selected = static_cast<int>(algorithm);
+        tallwick.processFiles({path});
+        runPasses();
+        EXPECT_EQ(tallwick.records[tallwick.records.size() - 1]->result(),
+                  checksumOf(algorithm, bytes));
+    }
+    opener.failAfter = 70000;  // a read error in the middle of the file
+    tallwick.records.clear();
+    tallwick.processFiles({path});
+    dir.write("list.sfv", "data " + checksumOf(ChecksumAlgorithm::CRC32, bytes) + "\n");
+    tallwick.processFiles({dir / "list.sfv"});
+    runPasses();
+    ASSERT_EQ(tallwick.records.size(), 2U);
+    for (const FileEntryRef& record : tallwick.records) {
+        EXPECT_EQ(record->result(), "Unreadable");
+        EXPECT_EQ(record->status(), images::error());
+    }
+    EXPECT_EQ(tallwick.counts().verified, 0U);  // never verified unless read whole
+}
+
+// A save that cannot be completed leaves the earlier file whole and says why.
+TEST(SaveUnderFaults, EarlierFileSurvivesAFullDiskAReadOnlyFolderAndALinkedTarget) {
+    TempDir dir;
+    RecordList records;
+    for (int i = 0; i < 2000; ++i) {
+        records.append(
+            TWFileEntry::make(images::ok(), "/f/file" + std::to_string(i), "AAAAAAAA", "AAAAAAAA"));
+    }
+    const std::string earlier = "; an earlier list\nold 12345678";
+    const std::string target = dir.write("list.sfv", earlier);
+
+    // A full disk: the process may write no more than a few bytes to any file.
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction before {};
+        ::sigaction(SIGXFSZ, &ignore, &before);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 100;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const SaveOutcome full = saveSFVFile(records, "1", target);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::sigaction(SIGXFSZ, &before, nullptr);
+        EXPECT_FALSE(full.ok);
+        EXPECT_FALSE(full.error.empty());
+        EXPECT_EQ(contentsOfFile(target), earlier);
+    }
+    // A folder that may not be written (root may write anywhere: then there is nothing to see).
+    if (::geteuid() != 0) {
+        const std::string locked = dir.mkdir("locked");
+        const std::string inside = dir.write("locked/list.sfv", earlier);
+        ::chmod(locked.c_str(), 0555);
+        const SaveOutcome refused = saveSFVFile(records, "1", inside);
+        ::chmod(locked.c_str(), 0755);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(contentsOfFile(inside), earlier);
+    }
+    // A target that is a link: the file it names is replaced, the link stays a link.
+    const std::string real = dir.write("real.sfv", earlier);
+    const std::string link = dir / "link.sfv";
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    const SaveOutcome through = saveSFVFile(records, "1", link);
+    EXPECT_TRUE(through.ok) << through.error;
+    struct stat info {};
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(contentsOfFile(real), sfvTextOf(records, "1").text);
+}
+
+}  // namespace
