@@ -8,7 +8,6 @@
 //
 // Prints "seconds <s>" lines and "peak-rss-kib <k>"; bench/compare reads them.
 #include <sys/resource.h>
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -42,13 +41,11 @@ struct Window {
     }
     ~Window() { tallwick.applicationWillTerminate(); }
 
-    // Runs the event loop until `rows` records stand and the worker's pass has ended.
+    // Runs the event loop until `rows` records stand and nothing waits for the worker.
     double runUntilRows(std::size_t rows) {
         QElapsedTimer clock;
         clock.start();
-        auto* stop = window.findChild<QAction*>(QStringLiteral("action_stop"));
-        while (tallwick.records.size() < rows || stop->isEnabled() ||
-               tallwick.pendingFiles->count() > 0) {
+        while (tallwick.records.size() < rows || tallwick.pendingFiles->count() > 0) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         return static_cast<double>(clock.nsecsElapsed()) / 1e9;
@@ -61,9 +58,8 @@ int hash(const char* file, const char* algorithm) {
     popUp->setCurrentText(QString::fromLatin1(algorithm).toUpper());
     w.tallwick.openFile(file);
     // The worker takes the file at its next pass, within half a second: start from there.
-    auto* stop = w.window.findChild<QAction*>(QStringLiteral("action_stop"));
-    while (!stop->isEnabled()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    while (w.tallwick.pendingFiles->count() > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     QElapsedTimer clock;
     clock.start();
