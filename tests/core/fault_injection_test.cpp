@@ -1,6 +1,7 @@
 // The worker and the reader when files misbehave: special files wherever they are met, files
 // that grow or shrink while they are read, reads that fail or come in short pieces, and saves
 // that cannot be completed. Real files, read through the real opener behind a wrapping seam.
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -261,6 +262,64 @@ TEST(SaveUnderFaults, EarlierFileSurvivesAFullDiskAReadOnlyFolderAndALinkedTarge
     ASSERT_EQ(::lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(contentsOfFile(real), sfvTextOf(records, "1").text);
+}
+
+// A small file system of its own, mounted for the test; needs the right to mount (root).
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& where) : where_(where) {
+        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) {
+            ::umount2(where_.c_str(), MNT_DETACH);
+        }
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+    bool makeReadOnly() {
+        return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
+    }
+
+private:
+    std::string where_;
+    bool mounted_ = false;
+};
+
+TEST(SaveUnderFaults, ARealFullDiskAndAReadOnlyFileSystemLeaveTheEarlierFileWhole) {
+    TempDir dir;
+    const std::string where = dir.mkdir("small");
+    SmallFileSystem disk(where);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no right to mount a file system here";
+    }
+    const std::string earlier = "; an earlier list\nold 12345678";
+    const std::string target = dir.write("small/list.sfv", earlier);
+    {
+        // Fill what is left of the disk.
+        std::ofstream filler(where + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+            filler.flush();
+        }
+    }
+    RecordList records;
+    for (int i = 0; i < 2000; ++i) {
+        records.append(
+            TWFileEntry::make(images::ok(), "/f/file" + std::to_string(i), "AAAAAAAA", "AAAAAAAA"));
+    }
+    const SaveOutcome full = saveSFVFile(records, "1", target);
+    EXPECT_FALSE(full.ok);
+    EXPECT_NE(full.error.find("No space left"), std::string::npos) << full.error;
+    EXPECT_EQ(contentsOfFile(target), earlier);
+
+    ASSERT_EQ(::unlink((where + "/filler").c_str()), 0);
+    ASSERT_TRUE(disk.makeReadOnly());
+    const SaveOutcome readOnly = saveSFVFile(records, "1", target);
+    EXPECT_FALSE(readOnly.ok);
+    EXPECT_NE(readOnly.error.find("Read-only"), std::string::npos) << readOnly.error;
+    EXPECT_EQ(contentsOfFile(target), earlier);
 }
 
 }  // namespace
