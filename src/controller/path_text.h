@@ -18,3 +18,5 @@ std::string stringByAppendingPathComponent(std::string_view folder, std::string_
 // ASCII letters to lower or upper case; every other byte unchanged.
 std::string lowercaseString(std::string_view text);
 std::string uppercaseString(std::string_view text);
+// The value of one hexadecimal digit, or -1 for any other character.
+int hexDigitValue(char c);

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+
 #include <iterator>
 #include <optional>
 #include <vector>
+#include "controller/path_text.h"
 
 namespace {
 
@@ -53,19 +55,6 @@ bool isLetter(char c) {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c) {
-    if (isDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // The state that a group inherits from the group around it and that ends with it.
@@ -157,8 +146,8 @@ private:
         if (symbol == '\'') {
             int value = 0;
             int digits = 0;
-            while (digits < 2 && pos_ < in_.size() && hexValue(in_[pos_]) >= 0) {
-                value = value * 16 + hexValue(in_[pos_]);
+            while (digits < 2 && pos_ < in_.size() && hexDigitValue(in_[pos_]) >= 0) {
+                value = value * 16 + hexDigitValue(in_[pos_]);
                 ++pos_;
                 ++digits;
             }

@@ -37,16 +37,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
     // One window with its controller, as the program starts it.
-    struct App {
-        QtMainThread mainThread;
-        TWMainWindow window;
-        std::unique_ptr<TWTallwick> tallwick;
-        App() {
-            tallwick = std::make_unique<TWTallwick>(window.outlets(), mainThread);
-            window.connectController(tallwick.get());
-            tallwick->applicationWillFinishLaunching();
-        }
-        ~App() { tallwick->applicationWillTerminate(); }
+    struct App : RunningWindow {
         template <typename T>
         T* find(const char* name) {
             return window.findChild<T*>(QString::fromLatin1(name));

@@ -56,16 +56,7 @@ class ToolbarTest : public QObject {
     Q_OBJECT
 
     // One window with its controller, as the program starts it.
-    struct App {
-        QtMainThread mainThread;
-        TWMainWindow window;
-        std::unique_ptr<TWTallwick> tallwick;
-        App() {
-            tallwick = std::make_unique<TWTallwick>(window.outlets(), mainThread);
-            window.connectController(tallwick.get());
-            tallwick->applicationWillFinishLaunching();
-        }
-        ~App() { tallwick->applicationWillTerminate(); }
+    struct App : RunningWindow {
         TWToolbar* bar() {
             return window.findChild<TWToolbar*>(QStringLiteral("Tallwick Toolbar Identifier"));
         }

@@ -1,11 +1,31 @@
 #pragma once
 
-// The main() of a window test: the offscreen platform, settings in a temporary folder that
-// goes away afterwards, and the program's organisation and application names.
+// What the window tests share: the main window with its controller as the program starts it,
+// and a main() with the offscreen platform, settings in a temporary folder that goes away
+// afterwards, and the program's organisation and application names.
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+
+#include "controller/tallwick.h"
+#include "ui/main_window.h"
+#include "ui/qt_main_thread.h"
+
+struct RunningWindow {
+    QtMainThread mainThread;
+    TWMainWindow window;
+    std::unique_ptr<TWTallwick> tallwick;
+    RunningWindow() {
+        tallwick = std::make_unique<TWTallwick>(window.outlets(), mainThread);
+        window.connectController(tallwick.get());
+        tallwick->applicationWillFinishLaunching();
+    }
+    ~RunningWindow() { tallwick->applicationWillTerminate(); }
+    RunningWindow(const RunningWindow&) = delete;
+    RunningWindow& operator=(const RunningWindow&) = delete;
+};
 
 template <typename Test>
 int runWindowTest(int argc, char** argv) {
