@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "checksum/checksum.h"
-#include "controller/path_text.h"
-#include "controller/uri_list.h"
+#include "platform/path_text.h"
+#include "platform/uri_list.h"
 
 namespace {
 

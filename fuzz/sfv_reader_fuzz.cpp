@@ -11,8 +11,8 @@
 #include <string>
 
 #include "../tests/core/recording_window.h"
-#include "controller/main_thread.h"
 #include "controller/tallwick.h"
+#include "platform/main_thread.h"
 
 namespace {
 

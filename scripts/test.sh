@@ -17,6 +17,9 @@ bash scripts/setup.sh
 step "format"
 bash scripts/check_format.sh
 
+step "layers"
+bash scripts/check_layers.sh
+
 configure() {  # configure DIR [CMAKE OPTIONS...]
     local dir=$1
     shift
@@ -44,8 +47,10 @@ step "fuzzing: each libFuzzer target for 30 s over its corpus (clang, ASan, UBSa
 configure "$out/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTALLWICK_SANITIZE=address,undefined,fuzzer-no-link -DTALLWICK_BUILD_FUZZ=ON \
     -DTALLWICK_BUILD_TESTS=OFF -DTALLWICK_BUILD_BENCH=OFF -DTALLWICK_BUILD_UI=OFF
-cmake --build "$out/fuzz" -j "$jobs" --target sfv_reader_fuzz path_text_fuzz
-for target in sfv_reader path_text; do
+cmake --build "$out/fuzz" -j "$jobs"
+# Every target has its seed corpus in fuzz/corpus/NAME.
+for corpus in fuzz/corpus/*/; do
+    target=$(basename "$corpus")
     # New inputs go to a scratch folder; the committed corpus stays as it is.
     scratch=$(mktemp -d)
     "$out/fuzz/fuzz/${target}_fuzz" -max_total_time=30 -timeout=10 -print_final_stats=1 \

@@ -6,10 +6,10 @@
 
 #include "app/terminal_window.h"
 #include "controller/counts.h"
-#include "controller/file_system.h"
-#include "controller/main_thread.h"
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
+#include "platform/file_system.h"
+#include "platform/main_thread.h"
 
 namespace {
 

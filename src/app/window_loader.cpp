@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/path_text.h"
+#include "platform/path_text.h"
 
 // The installed module's folder relative to the installed program's folder (for example
 // "../lib/x86_64-linux-gnu/tallwick"), worked out by the build from the install layout.

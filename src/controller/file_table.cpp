@@ -1,6 +1,6 @@
 // The controller as the file table's data source: cells, drops and sorting.
-#include "controller/path_text.h"
 #include "controller/tallwick.h"
+#include "platform/path_text.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "checksum/checksum.h"
-#include "checksum/file_reader.h"
 #include "controller/counts.h"
-#include "controller/file_system.h"
-#include "controller/main_thread.h"
-#include "controller/notification_center.h"
 #include "controller/outlets.h"
 #include "controller/sheets.h"
 #include "model/file_entry.h"
 #include "model/linked_list.h"
 #include "model/record_list.h"
+#include "platform/file_system.h"
+#include "platform/main_thread.h"
+#include "platform/notification_center.h"
+#include "worker/file_reader.h"
 
 // The one controller: it owns the finished list and the pending queue, runs the worker
 // thread, and drives the window through its outlets. Its operations are defined beside the

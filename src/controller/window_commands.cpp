@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "controller/path_text.h"
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
+#include "platform/path_text.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // read, a folder to walk, or nothing.
 #include <algorithm>
 
-#include "controller/path_text.h"
 #include "controller/tallwick.h"
+#include "platform/path_text.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "checksum/checksum.h"
-#include "controller/path_text.h"
 #include "controller/tallwick.h"
+#include "platform/path_text.h"
 
 namespace {
 

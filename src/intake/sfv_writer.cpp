@@ -1,8 +1,8 @@
 // The checksum-list writer: the finished list as an SFV file that the reader takes back.
 #include "intake/sfv_writer.h"
 
-#include "controller/file_system.h"
-#include "controller/path_text.h"
+#include "platform/file_writer.h"
+#include "platform/path_text.h"
 
 namespace {
 

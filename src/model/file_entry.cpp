@@ -36,8 +36,9 @@ TWFileEntry::TWFileEntry()
     : properties_({ImageName(), std::string("/"), std::string(), std::string()}, fixedKeys()) {}
 
 FileEntryRef TWFileEntry::make(ImageName status, std::string filepath, std::string expected,
-                               std::string result) {
+                               std::string result, std::string reason) {
     auto entry = std::make_shared<TWFileEntry>();
+    entry->reason_ = std::move(reason);
     entry->setProperties(
         Properties({status, std::move(filepath), std::move(expected), std::move(result)},
                    entry->defaultKeys()));

@@ -60,8 +60,10 @@ public:
 
     // Makes a record the way every maker does: a fresh record, its default keys, a
     // dictionary pairing the four values with them, handed to setProperties.
+    // `reason` says why an error record could not be checked ("Permission denied", "Is a
+    // named pipe", ...); it is no value of the dictionary and "" on every other record.
     static FileEntryRef make(ImageName status, std::string filepath, std::string expected,
-                             std::string result);
+                             std::string result, std::string reason = {});
 
     // Keeps a copy of `properties`, unless it is the very dictionary this record holds.
     void setProperties(const Properties& properties);
@@ -84,7 +86,9 @@ public:
     const std::string& filepath() const { return text(keys::filepath); }
     const std::string& expected() const { return text(keys::expected); }
     const std::string& result() const { return text(keys::result); }
+    const std::string& reason() const { return reason_; }
 
 private:
     Properties properties_;
+    std::string reason_;
 };

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <atomic>
 
-#include "controller/queued_main_thread.h"
+#include "platform/queued_main_thread.h"
 
 // The worker's way to the Qt main thread. A task someone waits for wakes the event loop at
 // once; posted tasks (progress) run with the next display refresh, at most 60 times a second,

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <vector>
-#include "controller/path_text.h"
+#include "platform/path_text.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
-#include "controller/notification_center.h"
-#include "controller/uri_list.h"
+#include "platform/notification_center.h"
+#include "platform/uri_list.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "controller/file_system.h"
 #include "controller/tallwick.h"
+#include "platform/file_system.h"
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
 #include "ui/single_instance.h"

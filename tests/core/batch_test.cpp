@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "checksum/checksum.h"
-#include "controller/file_system.h"
+#include "platform/file_system.h"
 #include "temp_dir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/main_thread.h"
 #include "controller/tallwick.h"
+#include "platform/main_thread.h"
 #include "recording_window.h"
 
 namespace {

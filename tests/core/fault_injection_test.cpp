@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "checksum/checksum.h"
-#include "controller/file_system.h"
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
+#include "platform/file_system.h"
 #include "recording_window.h"
 #include "temp_dir.h"
 

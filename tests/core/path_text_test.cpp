@@ -1,5 +1,5 @@
 // Path texts and the file-system questions, on real files and folders.
-#include "controller/path_text.h"
+#include "platform/path_text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/file_system.h"
+#include "platform/file_system.h"
+#include "platform/file_writer.h"
 #include "temp_dir.h"
 
 namespace {

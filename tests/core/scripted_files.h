@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "checksum/file_reader.h"
+#include "worker/file_reader.h"
 
 struct Script {
     std::uint64_t size = 0;  // bytes the file yields; each byte is `fill`

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/file_system.h"
 #include "controller/tallwick.h"
+#include "platform/file_system.h"
 #include "recording_window.h"
 #include "temp_dir.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "checksum/checksum.h"
-#include "controller/queued_main_thread.h"
 #include "controller/tallwick.h"
+#include "platform/queued_main_thread.h"
 #include "recording_window.h"
 #include "temp_dir.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "checksum/checksum.h"
-#include "controller/notification_center.h"
 #include "controller/tallwick.h"
+#include "platform/notification_center.h"
 #include "recording_window.h"
 #include "temp_dir.h"
 

@@ -16,11 +16,11 @@
 #include <vector>
 #include "window_test_main.h"
 
-#include "controller/main_thread.h"
 #include "controller/outlets.h"
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
 #include "model/record_list.h"
+#include "platform/main_thread.h"
 #include "ui/about_window.h"
 
 namespace {

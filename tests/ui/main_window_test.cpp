@@ -14,8 +14,8 @@
 #include "window_test_main.h"
 
 #include "checksum/checksum.h"
-#include "controller/file_system.h"
 #include "controller/tallwick.h"
+#include "platform/file_system.h"
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
 #include "ui/qt_outlets.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <mutex>
 
-#include "controller/main_thread.h"
+#include "platform/main_thread.h"
 
 // A MainThread over a queue of tasks that the main thread drains. The front end says how the
 // main thread learns that tasks wait, or drains from a loop of its own: `wakeNow` is called

@@ -1,4 +1,4 @@
-#include "controller/notification_center.h"
+#include "platform/notification_center.h"
 
 #include <vector>
 

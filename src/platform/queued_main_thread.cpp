@@ -1,4 +1,4 @@
-#include "controller/queued_main_thread.h"
+#include "platform/queued_main_thread.h"
 
 #include <chrono>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "checksum/file_reader.h"
+#include "worker/file_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "controller/path_text.h"
+#include "platform/path_text.h"
 
 namespace {
 

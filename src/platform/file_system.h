@@ -29,16 +29,6 @@ std::optional<std::uint64_t> fileSizeWithoutFollowingLink(const std::string& pat
 // The whole file as bytes; none when it cannot be read.
 std::optional<std::string> contentsOfFile(const std::string& path);
 
-// Replaces the file at `path` with `bytes` atomically: a temporary file in the same folder,
-// written, flushed to disk, then renamed over the target. A symbolic link at `path` is
-// followed, so the file it points to is replaced and the link stays. On failure the earlier
-// file is untouched and `error` says what went wrong.
-struct WriteOutcome {
-    bool ok = false;
-    std::string error;
-};
-WriteOutcome writeFileAtomically(const std::string& path, const std::string& bytes);
-
 // The folder the process works in ("/" should it have none).
 std::string currentDirectoryPath();
 

@@ -1,6 +1,6 @@
-#include "controller/uri_list.h"
+#include "platform/uri_list.h"
 
-#include "controller/path_text.h"
+#include "platform/path_text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "controller/path_text.h"
 #include "controller/tallwick.h"
+#include "platform/path_text.h"
 
 namespace {
 
