@@ -1,5 +1,6 @@
 #include "checksum/checksum.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -14,8 +15,16 @@ namespace {
 constexpr std::array<std::string_view, 3> kTitles{"CRC32", "MD5", "SHA1"};
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// Throws what libcrypto says of its latest failure, e.g. "The digest library failed
+// (EVP_DigestInit_ex: unsupported)", and leaves its error queue empty.
 [[noreturn]] void libcryptoFailed(const char* what) {
-    throw std::runtime_error(std::string("libcrypto: ") + what + " failed");
+    std::string message = std::string("The digest library failed (") + what;
+    const unsigned long code = ERR_peek_last_error();
+    if (const char* reason = code == 0 ? nullptr : ERR_reason_error_string(code)) {
+        message += std::string(": ") + reason;
+    }
+    ERR_clear_error();
+    throw std::runtime_error(message + ")");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "controller/tallwick.h"
 
+#include "controller/worker_link.h"
 #include "tallwick_version.h"
 
 std::string TWTallwick::buildVersion() {
@@ -7,24 +8,30 @@ std::string TWTallwick::buildVersion() {
 }
 
 TWTallwick::TWTallwick(const Outlets& outlets, MainThread& mainThread, std::string version)
-    : Outlets(outlets), mainThread_(mainThread), version_(std::move(version)) {}
+    : Outlets(outlets),
+      mainThread_(mainThread),
+      version_(std::move(version)),
+      workerLink_(std::make_unique<WorkerLink>(*this, mainThread)) {}
 
 TWTallwick::~TWTallwick() {
-    if (worker_.joinable()) {
+    if (worker_) {
         applicationWillTerminate();
     }
     NotificationCenter::defaultCenter().removeObserver(removeObserver_);
 }
 
 void TWTallwick::applicationWillFinishLaunching(StartOptions options) {
+    worker_.reset();  // a second start-up: the old worker goes before its queue
     records.clear();
     pendingFiles = std::make_unique<AIQueue<const TWFileEntry>>();
-    passInterval_ = options.passInterval;
-    reportsProgress_ = options.reportProgress;
+    worker_ = std::make_unique<Worker>(
+        Worker::Ports{*pendingFiles, *workerLink_, *workerLink_, *workerLink_, continueProcessing},
+        Worker::Options{options.passInterval, options.reportProgress});
+    worker_->setFileOpener(fileOpener_);
     // The flag is set right after the thread starts; the worker's first pass comes only
     // after its first wait, by which time it is long set.
     if (options.startWorker) {
-        worker_ = std::thread(&TWTallwick::fileAddingThread, this);
+        worker_->start();
     }
     continueProcessing = true;
     window_main->setup_toolbar();
@@ -38,20 +45,33 @@ void TWTallwick::applicationWillFinishLaunching(StartOptions options) {
 }
 
 void TWTallwick::applicationWillTerminate() {
-    {
-        std::lock_guard<std::mutex> guard(timerLock_);
-        terminating_ = true;
+    if (worker_) {
+        worker_->requestTermination();
     }
-    timerWake_.notify_all();
     if (pendingFiles) {
         pendingFiles->dump();
     }
-    mainThread_.shutDown();
-    if (worker_.joinable()) {
-        worker_.join();
+    mainThread_.shutDown();  // releases a worker waiting for the main thread
+    if (worker_) {
+        worker_->join();
+    }
+}
+
+void TWTallwick::addFiles() {
+    if (worker_) {
+        worker_->addFiles();
+    }
+}
+
+void TWTallwick::stopClicked() {
+    if (worker_) {
+        worker_->stopClicked();
     }
 }
 
 void TWTallwick::setFileOpener(FileOpener* opener) {
-    fileOpener_ = opener == nullptr ? &posixOpener_ : opener;
+    fileOpener_ = opener;
+    if (worker_) {
+        worker_->setFileOpener(opener);
+    }
 }

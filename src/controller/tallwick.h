@@ -1,12 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -21,11 +18,13 @@
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
 #include "worker/file_reader.h"
+#include "worker/worker.h"
 
-// The one controller: it owns the finished list and the pending queue, runs the worker
-// thread, and drives the window through its outlets. Its operations are defined beside the
-// concern they serve: start-up and counts here in controller/, the worker in checksum/,
-// intake and the SFV reader in intake/.
+class WorkerLink;
+
+// The one controller: it owns the finished list and the pending queue, runs the worker,
+// and drives the window through its outlets. It composes the pieces that do the work: the
+// worker (worker/), intake and the list readers and writers (intake/).
 class TWTallwick : public Outlets {
 public:
     // The version of this build ("" when the build has none).
@@ -54,11 +53,11 @@ public:
     void applicationWillTerminate();
     std::string _applicationVersion() const { return version_; }
 
-    // --- the worker (checksum/worker.cpp)
-    void fileAddingThread();
+    // --- the worker (worker/worker.h)
     // One checksum pass: empties the pending queue. Runs on the worker thread (or on the
     // main thread of a front end that started no worker).
     void addFiles();
+    // Stop: the pass at work drops what it has not finished; while none works, nothing.
     void stopClicked();
 
     // --- intake (intake/path_intake.cpp, intake/sfv_reader.cpp); main thread
@@ -102,15 +101,6 @@ public:
     std::atomic<bool> continueProcessing{false};
 
 private:
-    // The worker's pieces (checksum/worker.cpp).
-    bool shouldGoOn() const;
-    // Checksums one entry: its finished record, an error record, or null when it leaves no
-    // row (nothing at a plain path, a Stop, shut-down). Counts the files it opens.
-    FileEntryRef checksumEntry(const TWFileEntry& entry, int& openedCount, bool& disabledPopUp,
-                               bool& stopped);
-    void reportProgress(std::uint64_t bytes);
-    bool handToMainThread(std::function<void()> task);
-
     // The folder walk (intake/path_intake.cpp).
     void processPath(const std::string& path);
     void walkFolder(const std::string& path, const PathInfo& folder);
@@ -123,18 +113,7 @@ private:
     RecordCounter counter_;
     std::vector<PathInfo> walkStack_;  // the folders the walk is inside, outermost first
 
-    PosixFileOpener posixOpener_;
-    std::atomic<FileOpener*> fileOpener_{&posixOpener_};
-
-    // Worker thread and its pass timer.
-    std::thread worker_;
-    double passInterval_ = 0.5;
-    bool reportsProgress_ = true;
-    std::mutex timerLock_;
-    std::condition_variable timerWake_;
-    std::atomic<bool> terminating_{false};
-
-    // Coalesced progress: the latest byte count and whether an update is on its way.
-    std::atomic<std::uint64_t> progressBytes_{0};
-    std::atomic<bool> progressInFlight_{false};
+    FileOpener* fileOpener_ = nullptr;  // the worker's opener; null for the real one
+    std::unique_ptr<WorkerLink> workerLink_;
+    std::unique_ptr<Worker> worker_;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +17,8 @@ public:
     ~PosixFileSource() override { ::close(fd_); }
     PosixFileSource(const PosixFileSource&) = delete;
     PosixFileSource& operator=(const PosixFileSource&) = delete;
+
+    std::string errorReason() const override { return std::strerror(error_); }
 
     Read next(const unsigned char*& piece, std::size_t& length) override {
         if (position_ == filled_ && !refill()) {
@@ -41,6 +44,7 @@ private:
                 continue;
             }
             failed_ = n < 0;
+            error_ = failed_ ? errno : 0;
             return false;
         }
     }
@@ -50,6 +54,7 @@ private:
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 FileOpener::Outcome outcomeOfOpenError(int error) {
@@ -57,22 +62,66 @@ FileOpener::Outcome outcomeOfOpenError(int error) {
                                                : FileOpener::Outcome::unreadable;
 }
 
+FileOpener::Opened notOpened(int error) {
+    return {outcomeOfOpenError(error), nullptr, std::strerror(error)};
+}
+
+// Why something that is not a regular file is not read.
+std::string whatItIs(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return std::strerror(EISDIR);
+    }
+    if (S_ISFIFO(mode)) {
+        return "Is a named pipe";
+    }
+    if (S_ISSOCK(mode)) {
+        return "Is a socket";
+    }
+    if (S_ISCHR(mode)) {
+        return "Is a character device";
+    }
+    if (S_ISBLK(mode)) {
+        return "Is a block device";
+    }
+    return "Is not a regular file";
+}
+
 }  // namespace
+
+std::string FileSource::errorReason() const {
+    return std::strerror(EIO);
+}
 
 PosixFileOpener::PosixFileOpener() : buffer_(kBufferSize) {}
 
 FileOpener::Opened PosixFileOpener::open(const std::string& path) {
+    if (path.find('\0') != std::string::npos) {
+        return notOpened(ENOENT);  // no file has such a name; the system would cut it short
+    }
+    struct stat seen {};
+    if (::stat(path.c_str(), &seen) != 0) {
+        return notOpened(errno);
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        return {Outcome::unreadable, nullptr, whatItIs(seen.st_mode)};
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        return {outcomeOfOpenError(errno), nullptr};
+        return notOpened(errno);
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
         ::close(fd);
-        return {Outcome::unreadable, nullptr};
+        return {Outcome::unreadable, nullptr, std::strerror(error)};
+    }
+    if (!S_ISREG(info.st_mode) || info.st_dev != seen.st_dev || info.st_ino != seen.st_ino) {
+        ::close(fd);  // something else took the file's place between the two looks
+        return {Outcome::unreadable, nullptr,
+                S_ISREG(info.st_mode) ? "Changed while it was opened" : whatItIs(info.st_mode)};
     }
     // Reads of a regular file never block, O_NONBLOCK or not. The advice only helps the
     // kernel read ahead; whether it takes it changes nothing.
     (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return {Outcome::opened, std::make_unique<PosixFileSource>(fd, buffer_)};
+    return {Outcome::opened, std::make_unique<PosixFileSource>(fd, buffer_), ""};
 }

@@ -20,6 +20,8 @@ public:
     // The next piece of the file: `piece` then points at `length` bytes (1 to kPieceSize),
     // valid until the next call. `end` at the end of the file, `error` when the read failed.
     virtual Read next(const unsigned char*& piece, std::size_t& length) = 0;
+    // Why the last read failed; a source that knows no better says "Input/output error".
+    virtual std::string errorReason() const;
 };
 
 class FileOpener {
@@ -32,14 +34,17 @@ public:
     struct Opened {
         Outcome outcome = Outcome::missing;
         std::unique_ptr<FileSource> source;  // set when opened
+        std::string reason;                  // why it was not opened, when it was not
     };
 
     virtual ~FileOpener() = default;
     virtual Opened open(const std::string& path) = 0;
 };
 
-// The real thing: the path is opened without blocking (a FIFO or a device never stalls the
-// worker), checked to be a regular file, and read through one buffer that the opener owns
+// The real thing: what is at the path is looked at first, and only a regular file is opened:
+// opening a FIFO would release a writer waiting on it, and opening a device may act on it.
+// The file is opened without blocking, checked again to be that same regular file (against
+// a swap in between), and read through one buffer that the opener owns
 // and every file reuses; pieces are handed out of it without copying. The buffer is as large
 // as pays: large enough to need few reads, small enough that the kernel's copy into it and
 // the checksum's reading of it stay within the core's own cache.

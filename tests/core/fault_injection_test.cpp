@@ -8,7 +8,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <openssl/evp.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <csignal>
 #include <fstream>
@@ -158,6 +165,60 @@ TEST_F(FaultTest, SpecialFilesAreUnreadableWhereverTheyAreMet) {
     const Counts& counts = tallwick.counts();
     EXPECT_EQ(counts.errors, 5U);
     EXPECT_EQ(counts.verified, 0U);
+}
+
+TEST_F(FaultTest, AFifoWithAWriterWaitingIsNeverOpened) {
+    // Opening the FIFO would release the writer, and closing it again would cost the writer
+    // its data (SIGPIPE, or EPIPE here where the signal is ignored).
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::atomic<bool> released{false};
+    std::atomic<ssize_t> written{-1};
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for a reader
+        released = true;
+        written = ::write(fd, "payload", 7);
+        ::close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the writer waits in open()
+    tallwick.processFiles({fifo});
+    runPasses();
+    EXPECT_EQ(resultFor(fifo), "Unreadable");
+    ASSERT_NE(recordFor(fifo), nullptr);
+    EXPECT_EQ((*recordFor(fifo))->reason(), "Is a named pipe");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a release would show by now
+    EXPECT_FALSE(released);
+
+    // The writer's data is still there for its real reader.
+    const int reader = ::open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    char got[16] = {};
+    writer.join();
+    EXPECT_EQ(written, 7);
+    EXPECT_EQ(::read(reader, got, sizeof got), 7);
+    EXPECT_STREQ(got, "payload");
+    ::close(reader);
+}
+
+TEST_F(FaultTest, ADigestTheLibraryRefusesGivesAnUnreadableRecordAndThePassGoesOn) {
+    // With only FIPS-approved digests allowed, and no FIPS provider, libcrypto refuses MD5
+    // and SHA-1; the CRC is ours and goes on.
+    const std::string md5 = dir.write("md5", "alpha");
+    const std::string crc = dir.write("crc", "beta");
+    tallwick.pendingFiles->enqueue(
+        TWFileEntry::make(images::pending(), md5, std::string(32, '0'), ""));
+    tallwick.pendingFiles->enqueue(TWFileEntry::make(images::pending(), crc, "", ""));
+    ASSERT_EQ(EVP_set_default_properties(nullptr, "fips=yes"), 1);
+    runPasses();
+    ASSERT_EQ(EVP_set_default_properties(nullptr, ""), 1);
+
+    EXPECT_EQ(resultFor(crc), checksumOf(ChecksumAlgorithm::CRC32, "beta"));
+    EXPECT_EQ(resultFor(md5), "Unreadable");
+    ASSERT_NE(recordFor(md5), nullptr);
+    EXPECT_EQ((*recordFor(md5))->reason().rfind("The digest library failed", 0), 0U)
+        << (*recordFor(md5))->reason();
+    EXPECT_EQ(tallwick.counts().errors, 1U);
 }
 
 TEST_F(FaultTest, AFileThatChangesWhileReadGetsTheChecksumOfWhatWasRead) {

@@ -62,10 +62,10 @@ public:
 
     Opened open(const std::string& path) override {
         if (auto refusal = refusals_.find(path); refusal != refusals_.end()) {
-            return {refusal->second, nullptr};
+            return {refusal->second, nullptr, "refused by the test"};
         }
         if (auto script = scripts_.find(path); script != scripts_.end()) {
-            return {Outcome::opened, std::make_unique<ScriptedSource>(script->second)};
+            return {Outcome::opened, std::make_unique<ScriptedSource>(script->second), ""};
         }
         return real_.open(path);
     }

@@ -236,20 +236,14 @@ TEST_F(WorkerTest, StopBetweenTwoFilesDropsTheNextEntry) {
     expectIdle();
 }
 
-TEST_F(WorkerTest, StopWhileIdleDropsWhatIsAddedBeforeTheNextPass) {
+TEST_F(WorkerTest, StopWhileIdleDropsNothingAddedAfterwards) {
     tallwick.stopClicked();
-    enqueue(dir.write("late", "x"));
+    const std::string late = dir.write("late", "x");
+    enqueue(late);
     tallwick.addFiles();
-    EXPECT_TRUE(tallwick.records.empty());
-    EXPECT_EQ(tallwick.pendingFiles->count(), 0U);
+    ASSERT_EQ(tallwick.records.size(), 1U);
+    EXPECT_EQ(tallwick.records[0]->filepath(), late);
     EXPECT_TRUE(tallwick.continueProcessing);
-    // The stop path refreshes the summary but, having opened nothing, ends no progress.
-    EXPECT_EQ(window.log.startingWith("tableView_fileList.reloadData").size(), 1U);
-    EXPECT_EQ(window.log.startingWith("button_stop.setEnabled").size(), 0U);
-
-    enqueue(dir.write("later", "y"));
-    tallwick.addFiles();
-    EXPECT_EQ(tallwick.records.size(), 1U);
 }
 
 TEST_F(WorkerTest, FilesThatCannotBeReadBecomeErrorRecordsAndThePassGoesOn) {
@@ -281,16 +275,25 @@ TEST_F(WorkerTest, FilesThatCannotBeReadBecomeErrorRecordsAndThePassGoesOn) {
     const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "fine");
     EXPECT_EQ(rows(), (std::vector<Row>{
                           {"error.png", dir / "vanished", "12345678", "Missing"},
-                          {"error.png", "/no-permission", "ABCDEF12", "Unreadable"},
+                          {"error.png", "/no-permission", "abcdef12", "Unreadable"},
                           {"error.png", "/bad-sector", "", "Unreadable"},
                           {"error.png", folder, "00000000", "Unreadable"},
                           {"error.png", fifo, "", "Unreadable"},
-                          {"error.png", socketPath, "0000000A", "Unreadable"},
+                          {"error.png", socketPath, "0000000a", "Unreadable"},
                           {"error.png", "/dev/null", "", "Unreadable"},
                           {"button_ok", good, crc, crc},
                       }));
     EXPECT_EQ(counters(), (std::vector<std::string>{"8", "1", "0", "7"}));
     expectIdle();
+    // Each error record says why, in the system's words where it has them.
+    std::vector<std::string> reasons;
+    for (const FileEntryRef& record : tallwick.records) {
+        reasons.push_back(record->reason());
+    }
+    EXPECT_EQ(reasons,
+              (std::vector<std::string>{"No such file or directory", "refused by the test",
+                                        "Input/output error", "Is a directory", "Is a named pipe",
+                                        "Is a socket", "Is a character device", ""}));
 }
 
 TEST_F(WorkerTest, PassThatOpensNothingStillEnablesThePopUpAgain) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include "../core/scripted_files.h"
 #include "window_test_main.h"
 
 #include "checksum/checksum.h"
@@ -78,6 +79,15 @@ class ToolbarTest : public QObject {
             menuAction("action_customizeToolbar")->trigger();
             QVERIFY(palette() != nullptr);
             QVERIFY(palette()->isVisible());
+        }
+        // The worker reads a file that never ends, until something stops it.
+        void keepBusy() {
+            static ScriptedOpener endless;
+            endless.serve("/endless", {.size = std::uint64_t{1} << 50, .onPiece = nullptr});
+            tallwick->setFileOpener(&endless);
+            tallwick->pendingFiles->enqueue(
+                TWFileEntry::make(images::pending(), "/endless", "", ""));
+            QTRY_VERIFY(menuAction("action_stop")->isEnabled());
         }
         void append(const std::string& path, const std::string& expected,
                     const std::string& result) {
@@ -192,8 +202,11 @@ private slots:
                  return app.tallwick->records.size() == 1 &&
                         app.tallwick->records[0]->result() == crc;
              }},
-            {kStop, "Stop", "Stop calculating checksums", [](App&) {},
-             [](App& app) { return !app.tallwick->continueProcessing; }},
+            {kStop, "Stop", "Stop calculating checksums", [](App& app) { app.keepBusy(); },
+             [](App& app) {
+                 return !app.menuAction("action_stop")->isEnabled() &&
+                        app.tallwick->records.empty();
+             }},
             {kSave, "Save", "Save current state",
              [](App& app) {
                  app.append("/x/a", "A", "A");
@@ -228,10 +241,9 @@ private slots:
              {"action_remove", "action_recalculate", "action_save", "action_stop"}) {
             QVERIFY2(!app.menuAction(name)->isEnabled(), name);
         }
-        // Stop while nothing runs clears the flag, and the next pass sets it again.
+        // Stop while nothing runs has nothing to stop.
         app.click(kStop);
-        QVERIFY(!app.tallwick->continueProcessing);
-        QTRY_VERIFY(app.tallwick->continueProcessing.load());
+        QVERIFY(app.tallwick->continueProcessing.load());
         app.click(kRemove);
         app.click(kRecalculate);
         app.window.refreshDisplay();
