@@ -71,6 +71,7 @@ void TWTallwick::didClickTableColumn(const std::string& column) {
 }
 
 void TWTallwick::sortWithDescriptor(const std::string& key, bool ascending) {
+    catchUpWithWorker();
     records.sort([&key, ascending](const TWFileEntry& a, const TWFileEntry& b) {
         const PropertyValue* x = a.valueForKey(key);
         const PropertyValue* y = b.valueForKey(key);

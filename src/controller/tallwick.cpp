@@ -26,8 +26,9 @@ void TWTallwick::applicationWillFinishLaunching(StartOptions options) {
     pendingFiles = std::make_unique<AIQueue<const TWFileEntry>>();
     worker_ = std::make_unique<Worker>(
         Worker::Ports{*pendingFiles, *workerLink_, *workerLink_, *workerLink_, continueProcessing},
-        Worker::Options{options.passInterval, options.reportProgress});
+        Worker::Options{options.passInterval, options.reportProgress, options.workerThreads});
     worker_->setFileOpener(fileOpener_);
+    worker_->setDiskRule(diskRule_);
     // The flag is set right after the thread starts; the worker's first pass comes only
     // after its first wait, by which time it is long set.
     if (options.startWorker) {
@@ -40,6 +41,7 @@ void TWTallwick::applicationWillFinishLaunching(StartOptions options) {
     removeObserver_ = NotificationCenter::defaultCenter().addObserver(
         kRemoveRecordNotification, [this] { removeSelectedRecords(); });
     button_stop->setEnabled(false);
+    workerLink_->publishAlgorithm(algorithmAtIndex(popUpButton_checksum->indexOfSelectedItem()));
     updateUI();
     window_main->showMainWindow();
 }
@@ -66,6 +68,24 @@ void TWTallwick::addFiles() {
 void TWTallwick::stopClicked() {
     if (worker_) {
         worker_->stopClicked();
+    }
+}
+
+void TWTallwick::wakeWorker() {
+    workerLink_->publishAlgorithm(algorithmAtIndex(popUpButton_checksum->indexOfSelectedItem()));
+    if (worker_) {
+        worker_->wake();
+    }
+}
+
+void TWTallwick::catchUpWithWorker() {
+    mainThread_.runPending();
+}
+
+void TWTallwick::setDiskRule(DiskRule* rule) {
+    diskRule_ = rule;
+    if (worker_) {
+        worker_->setDiskRule(rule);
     }
 }
 

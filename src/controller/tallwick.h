@@ -42,6 +42,7 @@ public:
         bool startWorker = true;     // false: the front end runs addFiles itself
         double passInterval = 0.5;   // seconds between two worker passes
         bool reportProgress = true;  // false: nothing shows how far a file has been read
+        int workerThreads = 1;       // files checksummed at once
     };
     // Makes the list and the queue, starts the worker, sets the flag, lets the window set
     // itself up, disables Stop, updates the summary and shows the window.
@@ -59,6 +60,8 @@ public:
     void addFiles();
     // Stop: the pass at work drops what it has not finished; while none works, nothing.
     void stopClicked();
+    // Files were added: the worker takes them now, with the pop-up's choice as it is now.
+    void wakeWorker();
 
     // --- intake (intake/path_intake.cpp, intake/sfv_reader.cpp); main thread
     void processFiles(const std::vector<std::string>& paths);
@@ -95,6 +98,8 @@ public:
 
     // Replaces how the worker opens files (tests make it fail); null restores the real one.
     void setFileOpener(FileOpener* opener);
+    // Replaces the rule that tells which disks rotate; null restores the real one.
+    void setDiskRule(DiskRule* rule);
 
     RecordList records;
     std::unique_ptr<AIQueue<const TWFileEntry>> pendingFiles;
@@ -113,7 +118,12 @@ private:
     RecordCounter counter_;
     std::vector<PathInfo> walkStack_;  // the folders the walk is inside, outermost first
 
+    // Runs what the worker has handed over and the main thread not yet taken, so that a
+    // command acts on every record finished before it.
+    void catchUpWithWorker();
+
     FileOpener* fileOpener_ = nullptr;  // the worker's opener; null for the real one
+    DiskRule* diskRule_ = nullptr;      // the same for the disk rule
     std::unique_ptr<WorkerLink> workerLink_;
     std::unique_ptr<Worker> worker_;
 };

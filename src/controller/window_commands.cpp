@@ -41,6 +41,7 @@ void TWTallwick::didEndOpenSheet(int returnCode, const std::vector<std::string>&
 }
 
 void TWTallwick::removeClicked() {
+    catchUpWithWorker();
     if (!tableView_fileList->selectedRowIndexes().empty() || records.empty()) {
         removeSelectedRecords();
         return;
@@ -52,12 +53,14 @@ void TWTallwick::removeClicked() {
 
 void TWTallwick::didEndRemoveAllSheet(int returnCode) {
     if (returnCode == 1) {
+        catchUpWithWorker();
         records.clear();
         updateUI();
     }
 }
 
 void TWTallwick::removeSelectedRecords() {
+    catchUpWithWorker();
     std::vector<std::size_t> rows;
     for (std::size_t row : tableView_fileList->selectedRowIndexes()) {
         if (row < records.size()) {
@@ -71,6 +74,7 @@ void TWTallwick::removeSelectedRecords() {
 }
 
 void TWTallwick::recalculateClicked() {
+    catchUpWithWorker();
     const std::vector<FileEntryRef> copy(records.begin(), records.end());
     records.clear();
     for (const FileEntryRef& record : copy) {
@@ -99,6 +103,7 @@ void TWTallwick::saveClicked() {
 }
 
 void TWTallwick::didEndSaveSheet(int returnCode, const std::string& filename) {
+    catchUpWithWorker();
     if (returnCode != 1 || records.empty() || filename.empty()) {
         return;
     }

@@ -10,19 +10,35 @@ const std::string kNoStatus;  // the status line stays as it is
 }  // namespace
 
 void WorkerLink::takeRecord(FileEntryRef record) {
-    mainThread_.runAndWait([this, &record] {
+    const bool updateClaimed = claimUpdate();
+    mainThread_.post([this, record = std::move(record)]() mutable {
         tallwick_.appendRecord(std::move(record));
+        // A record that came behind the update already on its way needs one of its own.
+        if (claimUpdate()) {
+            postUpdate();
+        }
+    });
+    if (updateClaimed) {
+        postUpdate();
+    }
+}
+
+// One update of the summary for all the records that arrive together: the first record
+// claims it, later ones find it on its way.
+bool WorkerLink::claimUpdate() {
+    return !updateInFlight_.load(std::memory_order_acquire) &&
+           !updateInFlight_.exchange(true, std::memory_order_acq_rel);
+}
+
+void WorkerLink::postUpdate() {
+    mainThread_.post([this] {
+        updateInFlight_.store(false, std::memory_order_release);
         tallwick_.updateUI();
     });
 }
 
-ChecksumAlgorithm WorkerLink::takeChoice() {
-    ChecksumAlgorithm algorithm = ChecksumAlgorithm::CRC32;
-    mainThread_.runAndWait([this, &algorithm] {
-        tallwick_.popUpButton_checksum->setEnabled(false);
-        algorithm = algorithmAtIndex(tallwick_.popUpButton_checksum->indexOfSelectedItem());
-    });
-    return algorithm;
+void WorkerLink::passStarted() {
+    mainThread_.post([this] { tallwick_.popUpButton_checksum->setEnabled(false); });
 }
 
 void WorkerLink::fileOpened(const std::string& path, ChecksumAlgorithm algorithm,
@@ -50,13 +66,13 @@ void WorkerLink::bytesRead(std::uint64_t bytes) {
 }
 
 void WorkerLink::stopped() {
-    mainThread_.runAndWait([this] { tallwick_.updateUI(); });
+    mainThread_.post([this] { tallwick_.updateUI(); });
 }
 
-void WorkerLink::passEnded(bool openedAny, bool choiceTaken) {
+void WorkerLink::passEnded(bool openedAny, bool started) {
     if (openedAny) {
-        mainThread_.runAndWait([this] { tallwick_.endProgress(); });
-    } else if (choiceTaken) {
-        mainThread_.runAndWait([this] { tallwick_.popUpButton_checksum->setEnabled(true); });
+        mainThread_.post([this] { tallwick_.endProgress(); });
+    } else if (started) {
+        mainThread_.post([this] { tallwick_.popUpButton_checksum->setEnabled(true); });
     }
 }

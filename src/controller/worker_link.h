@@ -9,25 +9,37 @@
 
 class TWTallwick;
 
-// The worker's side of the window: each call comes on the worker's thread and is handed to
-// the main thread, where the controller shows it. The choice of algorithm and every finished
-// record are waited for; progress is posted, and only the latest byte count is shown.
+// The worker's side of the window. Each call comes on the thread that runs a pass and is
+// posted to the main thread's inbox, which the main thread drains in order, at most once per
+// display frame: the worker never waits for the window. Finished records are appended as they
+// come, and the summary updated once for all that arrived together; of the byte counts only
+// the latest is shown. The algorithm choice is read from what the main thread published.
 class WorkerLink : public RecordSink, public ProgressSink, public AlgorithmSource {
 public:
     WorkerLink(TWTallwick& tallwick, MainThread& mainThread)
         : tallwick_(tallwick), mainThread_(mainThread) {}
 
+    // Main thread: the pop-up's choice, for the files taken from now on.
+    void publishAlgorithm(ChecksumAlgorithm algorithm) { published_.store(algorithm); }
+
     void takeRecord(FileEntryRef record) override;
-    ChecksumAlgorithm takeChoice() override;
+    ChecksumAlgorithm chosenAlgorithm() override { return published_.load(); }
+    void passStarted() override;
     void fileOpened(const std::string& path, ChecksumAlgorithm algorithm,
                     std::uint64_t size) override;
     void bytesRead(std::uint64_t bytes) override;
     void stopped() override;
-    void passEnded(bool openedAny, bool choiceTaken) override;
+    void passEnded(bool openedAny, bool started) override;
 
 private:
+    bool claimUpdate();
+    void postUpdate();
+
     TWTallwick& tallwick_;
     MainThread& mainThread_;
+    std::atomic<ChecksumAlgorithm> published_{ChecksumAlgorithm::CRC32};
+    // Whether an update of the summary is on its way behind the records posted so far.
+    std::atomic<bool> updateInFlight_{false};
     // Coalesced progress: the latest byte count and whether an update is on its way.
     std::atomic<std::uint64_t> progressBytes_{0};
     std::atomic<bool> progressInFlight_{false};

@@ -26,6 +26,7 @@ void TWTallwick::processFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         processPath(path);
     }
+    wakeWorker();
 }
 
 void TWTallwick::processPath(const std::string& path) {

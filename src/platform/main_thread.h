@@ -20,6 +20,10 @@ public:
 
     // The main loop is ending: no task runs any more. Called on the main thread.
     virtual void shutDown() = 0;
+
+    // Main thread: runs now, in order, the tasks that wait (posted ones included), so that a
+    // command acts on everything handed over before it; returns how many ran.
+    virtual int runPending() = 0;
 };
 
 // Runs every task at once on the calling thread: for front ends whose worker passes run on
@@ -39,6 +43,7 @@ public:
         }
     }
     void shutDown() override { shutDown_ = true; }
+    int runPending() override { return 0; }  // nothing ever waits
 
 private:
     bool shutDown_ = false;

@@ -24,7 +24,7 @@ public:
     void shutDown() override;
 
     // Main thread: runs the tasks waiting now, in order; returns how many ran.
-    int runPending();
+    int runPending() override;
     // Main thread: runs what waits, then goes on running what keeps coming, as long as it
     // comes within `linger` of the last and for `budget` at most. A worker handing over one
     // task after another is then answered without a trip through the event loop each time.

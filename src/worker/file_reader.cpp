@@ -92,7 +92,12 @@ std::string FileSource::errorReason() const {
     return std::strerror(EIO);
 }
 
-PosixFileOpener::PosixFileOpener() : buffer_(kBufferSize) {}
+// One buffer for each thread that reads: a thread reads one file at a time, and the
+// threads of the pool never share one.
+std::vector<unsigned char>& PosixFileOpener::threadBuffer() {
+    thread_local std::vector<unsigned char> buffer(kBufferSize);
+    return buffer;
+}
 
 FileOpener::Opened PosixFileOpener::open(const std::string& path) {
     if (path.find('\0') != std::string::npos) {
@@ -123,5 +128,5 @@ FileOpener::Opened PosixFileOpener::open(const std::string& path) {
     // Reads of a regular file never block, O_NONBLOCK or not. The advice only helps the
     // kernel read ahead; whether it takes it changes nothing.
     (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return {Outcome::opened, std::make_unique<PosixFileSource>(fd, buffer_), ""};
+    return {Outcome::opened, std::make_unique<PosixFileSource>(fd, threadBuffer()), ""};
 }

@@ -44,17 +44,16 @@ public:
 // The real thing: what is at the path is looked at first, and only a regular file is opened:
 // opening a FIFO would release a writer waiting on it, and opening a device may act on it.
 // The file is opened without blocking, checked again to be that same regular file (against
-// a swap in between), and read through one buffer that the opener owns
-// and every file reuses; pieces are handed out of it without copying. The buffer is as large
-// as pays: large enough to need few reads, small enough that the kernel's copy into it and
+// a swap in between), and read through one buffer per reading thread
+// that every file it reads reuses; pieces are handed out of it without copying. The buffer is as
+// large as pays: large enough to need few reads, small enough that the kernel's copy into it and
 // the checksum's reading of it stay within the core's own cache.
 class PosixFileOpener : public FileOpener {
 public:
     static constexpr std::size_t kBufferSize = std::size_t{64} << 10;
 
-    PosixFileOpener();
     Opened open(const std::string& path) override;
 
 private:
-    std::vector<unsigned char> buffer_;
+    static std::vector<unsigned char>& threadBuffer();
 };

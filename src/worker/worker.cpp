@@ -1,47 +1,59 @@
-// The worker: one checksum pass every half second, each emptying the pending queue.
+// The worker: passes that empty the pending queue, one file after the other or on a pool.
 #include "worker/worker.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstring>
-#include <exception>
+#include <deque>
 
-#include "platform/file_system.h"
-#include "platform/path_text.h"
+#include "worker/file_checksum.h"
 
 namespace {
 
-// The record for a file whose checksum is `result`, compared with the entry's expectation.
-FileEntryRef finishedRecord(const std::string& path, const std::string& expected,
-                            std::string result) {
-    if (expected.empty()) {
-        return TWFileEntry::make(images::ok(), path, result, result);
-    }
-    std::string upper = uppercaseString(expected);
-    const ImageName status = upper == result ? images::ok() : images::mismatch();
-    return TWFileEntry::make(status, path, std::move(upper), std::move(result));
-}
-
-// The record for a file that could not be checksummed: `result` is "Missing" or
-// "Unreadable", `reason` says why. The expected checksum stays as the list wrote it, as on
-// the list reader's own error records.
-FileEntryRef errorRecord(const std::string& path, const std::string& expected,
-                         std::string_view result, std::string reason) {
-    return TWFileEntry::make(images::error(), path, expected, std::string(result),
-                             std::move(reason));
-}
+// Files in flight per thread of the pool: enough that no thread waits for the next while the
+// oldest file is still being read, few enough that memory stays small.
+constexpr std::size_t kFilesInFlightPerThread = 4;
+// How often the progress of the oldest file in flight is shown while it is read.
+constexpr std::chrono::milliseconds kProgressPeriod{15};
 
 }  // namespace
 
-// What one pass has done so far.
-struct Worker::Pass {
-    int openedCount = 0;
-    bool choiceTaken = false;
-    bool stopped = false;
+// One file handed to the pool.
+struct Worker::Job {
+    FileEntryRef entry;
+    ChecksumAlgorithm algorithm = ChecksumAlgorithm::CRC32;
+    bool rotating = false;
+    std::atomic<bool> opened{false};
+    std::atomic<std::uint64_t> size{0};
+    std::atomic<std::uint64_t> bytes{0};
+    bool shown = false;  // its fileOpened has been told
+    bool done = false;   // under Pass::lock
+    FileOutcome outcome;
 };
 
-Worker::Worker(Ports ports, Options options) : ports_(ports), options_(options) {}
+// What one pass has done so far, and its files in flight, oldest first.
+struct Worker::Pass {
+    int openedCount = 0;
+    bool started = false;
+    bool stopped = false;
+    bool broken = false;  // a file has left no record for a Stop: none after it may either
+    FileEntryRef held;    // taken, but waiting for the rotating disk to be free
+    std::deque<std::unique_ptr<Job>> inFlight;
+    bool rotatingInFlight = false;
+    std::mutex lock;
+    std::condition_variable finished;
+};
+
+int Worker::defaultThreadCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1U, 16U));
+}
+
+Worker::Worker(Ports ports, Options options) : ports_(ports), options_(options) {
+    options_.threads = std::max(1, options_.threads);
+}
 
 Worker::~Worker() {
     requestTermination();
@@ -50,6 +62,14 @@ Worker::~Worker() {
 
 void Worker::start() {
     thread_ = std::thread(&Worker::fileAddingThread, this);
+}
+
+void Worker::wake() {
+    {
+        std::lock_guard<std::mutex> guard(timerLock_);
+        woken_ = true;
+    }
+    timerWake_.notify_all();
 }
 
 void Worker::requestTermination() {
@@ -70,24 +90,34 @@ void Worker::setFileOpener(FileOpener* opener) {
     fileOpener_ = opener == nullptr ? &posixOpener_ : opener;
 }
 
+void Worker::setDiskRule(DiskRule* rule) {
+    diskRule_ = rule == nullptr ? &sysfsDisks_ : rule;
+}
+
 void Worker::fileAddingThread() {
     ::pthread_setname_np(::pthread_self(), "tallwick-worker");
     using Clock = std::chrono::steady_clock;
     const auto interval = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(options_.passInterval));
     // Like a repeating timer: passes are due at fixed times; one that falls due while a
-    // pass still runs comes right after it, and missed ones are not made up.
+    // pass still runs comes right after it, and missed ones are not made up. A wake-up
+    // brings the next pass forward.
     auto due = Clock::now() + interval;
     std::unique_lock<std::mutex> lock(timerLock_);
     while (!terminating_) {
-        if (timerWake_.wait_until(lock, due, [this] { return terminating_.load(); })) {
+        timerWake_.wait_until(lock, due, [this] { return terminating_ || woken_; });
+        if (terminating_) {
             break;
         }
+        const bool wasWoken = woken_;
+        woken_ = false;
         lock.unlock();
         addFiles();
         lock.lock();
         const auto now = Clock::now();
-        due += interval;
+        if (!wasWoken || due <= now) {
+            due += interval;
+        }
         if (due < now) {
             due = now;
         }
@@ -111,29 +141,180 @@ void Worker::addFiles() {
         passWorking_ = true;
     }
     Pass pass;
-    while (!terminating_ && !pass.stopped) {
-        FileEntryRef entry = ports_.queue.dequeue();
+    if (options_.threads == 1) {
+        sequentialPass(pass);
+    } else {
+        pooledPass(pass);
+    }
+    endPass(pass);
+}
+
+FileEntryRef Worker::takeEntry(Pass& pass) {
+    if (terminating_ || pass.stopped) {
+        return nullptr;
+    }
+    FileEntryRef entry = std::exchange(pass.held, nullptr);
+    if (!entry) {
+        entry = ports_.queue.dequeue();
+    }
+    if (entry && !ports_.continueProcessing) {
+        pass.stopped = true;  // the entry just taken goes with the rest of the queue
+        return nullptr;
+    }
+    if (entry && !pass.started) {
+        pass.started = true;
+        ports_.progress.passStarted();
+    }
+    return entry;
+}
+
+void Worker::sequentialPass(Pass& pass) {
+    while (FileEntryRef entry = takeEntry(pass)) {
+        const ChecksumAlgorithm algorithm =
+            algorithmForEntry(*entry, ports_.algorithms.chosenAlgorithm());
+        FileWatch watch;
+        watch.goOn = [this] { return shouldGoOn(); };
+        watch.opened = [this, &entry, algorithm, &pass](std::uint64_t size) {
+            ++pass.openedCount;
+            ports_.progress.fileOpened(entry->filepath(), algorithm, size);
+        };
+        if (options_.reportProgress) {
+            watch.progress = [this](std::uint64_t bytes) { ports_.progress.bytesRead(bytes); };
+        }
+        FileOutcome outcome = checksumFile(*entry, algorithm, *fileOpener_.load(), watch);
+        if (outcome.stopped) {
+            pass.stopped = true;
+        } else if (outcome.record && !terminating_) {
+            ports_.records.takeRecord(std::move(outcome.record));
+        }
+    }
+}
+
+void Worker::pooledPass(Pass& pass) {
+    if (!pool_) {
+        pool_ = std::make_unique<ThreadPool>(options_.threads);
+    }
+    while (fillWindow(pass)) {
+        waitForHead(pass);
+        handOnHead(pass);
+    }
+    dropInFlight(pass);
+}
+
+bool Worker::fillWindow(Pass& pass) {
+    const std::size_t window = kFilesInFlightPerThread * static_cast<std::size_t>(pool_->size());
+    while (pass.inFlight.size() < window) {
+        FileEntryRef entry = takeEntry(pass);
         if (!entry) {
             break;
         }
-        if (!ports_.continueProcessing) {
-            pass.stopped = true;  // the entry just taken goes with the rest of the queue
+        const bool rotating = isOnRotatingDisk(entry->filepath());
+        if (rotating && pass.rotatingInFlight) {
+            pass.held = std::move(entry);  // one file of a rotating disk at a time
             break;
         }
-        FileEntryRef finished;
-        try {
-            finished = checksumEntry(*entry, pass);
-        } catch (const std::exception& failure) {
-            // A library that fails (the digest library refusing an algorithm, memory running
-            // out) costs this file its checksum, not the program its life.
-            finished = errorRecord(entry->filepath(), entry->expected(), sentinels::unreadable,
-                                   failure.what());
+        submit(pass, std::move(entry), rotating);
+    }
+    return !pass.inFlight.empty() && !pass.stopped && !terminating_;
+}
+
+void Worker::submit(Pass& pass, FileEntryRef entry, bool rotating) {
+    auto job = std::make_unique<Job>();
+    job->algorithm = algorithmForEntry(*entry, ports_.algorithms.chosenAlgorithm());
+    job->entry = std::move(entry);
+    job->rotating = rotating;
+    pass.rotatingInFlight = pass.rotatingInFlight || rotating;
+    Job* running = job.get();
+    pass.inFlight.push_back(std::move(job));
+    pool_->submit([this, &pass, running] {
+        FileWatch watch;
+        watch.goOn = [this] { return shouldGoOn(); };
+        watch.opened = [running](std::uint64_t size) {
+            running->size.store(size, std::memory_order_relaxed);
+            running->opened.store(true, std::memory_order_release);
+        };
+        watch.progress = [running](std::uint64_t bytes) {
+            running->bytes.store(bytes, std::memory_order_relaxed);
+        };
+        FileOutcome outcome =
+            checksumFile(*running->entry, running->algorithm, *fileOpener_.load(), watch);
+        {
+            std::lock_guard<std::mutex> guard(pass.lock);
+            running->outcome = std::move(outcome);
+            running->done = true;
         }
-        if (finished && !terminating_) {
-            ports_.records.takeRecord(std::move(finished));
+        pass.finished.notify_all();
+    });
+}
+
+// Waits until the oldest file in flight is done, showing how far it has come meanwhile.
+void Worker::waitForHead(Pass& pass) {
+    Job& head = *pass.inFlight.front();
+    std::unique_lock<std::mutex> guard(pass.lock);
+    while (!pass.finished.wait_for(guard, kProgressPeriod, [&head] { return head.done; })) {
+        guard.unlock();
+        if (!head.shown && head.opened.load(std::memory_order_acquire)) {
+            head.shown = true;
+            ports_.progress.fileOpened(head.entry->filepath(), head.algorithm,
+                                       head.size.load(std::memory_order_relaxed));
+        }
+        if (head.shown && options_.reportProgress) {
+            ports_.progress.bytesRead(head.bytes.load(std::memory_order_relaxed));
+        }
+        guard.lock();
+    }
+}
+
+// Hands the oldest file's record on, as the single worker would have.
+void Worker::handOnHead(Pass& pass) {
+    std::unique_ptr<Job> head = std::move(pass.inFlight.front());
+    pass.inFlight.pop_front();
+    if (head->rotating) {
+        pass.rotatingInFlight = false;
+    }
+    FileOutcome& outcome = head->outcome;
+    if (outcome.opened) {
+        ++pass.openedCount;
+        if (!head->shown) {
+            ports_.progress.fileOpened(head->entry->filepath(), head->algorithm, outcome.size);
+        }
+        if (options_.reportProgress) {
+            ports_.progress.bytesRead(head->bytes.load(std::memory_order_relaxed));
         }
     }
-    endPass(pass);
+    if (outcome.stopped) {
+        pass.stopped = true;  // it and every file after it leave no record
+        pass.broken = true;
+    } else if (outcome.record && !terminating_) {
+        ports_.records.takeRecord(std::move(outcome.record));
+    }
+}
+
+// The files still in flight when the pass ends (a Stop, shut-down): the ones finished
+// before the Stop, with all before them, still get their records; the rest leave none.
+void Worker::dropInFlight(Pass& pass) {
+    while (!pass.inFlight.empty()) {
+        waitForHead(pass);
+        Job& head = *pass.inFlight.front();
+        if (!pass.broken && !terminating_ && !head.outcome.stopped) {
+            handOnHead(pass);
+            continue;
+        }
+        pass.broken = true;
+        if (head.shown) {
+            ++pass.openedCount;  // its progress was shown, and has to end
+        }
+        pass.inFlight.pop_front();
+    }
+    pass.held.reset();
+}
+
+bool Worker::isOnRotatingDisk(const std::string& path) {
+    struct stat info {};
+    if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    return diskRule_.load()->isRotating(static_cast<std::uint64_t>(info.st_dev));
 }
 
 void Worker::endPass(Pass& pass) {
@@ -152,62 +333,5 @@ void Worker::endPass(Pass& pass) {
         ports_.continueProcessing = true;
         passWorking_ = false;
     }
-    ports_.progress.passEnded(pass.openedCount > 0, pass.choiceTaken);
-}
-
-FileEntryRef Worker::checksumEntry(const TWFileEntry& entry, Pass& pass) {
-    const std::string& path = entry.filepath();
-    const std::string& expected = entry.expected();
-    // The choice is taken for every file, so that it cannot change while a pass works; only
-    // a file that names no algorithm of its own uses it.
-    const ChecksumAlgorithm chosen = ports_.algorithms.takeChoice();
-    pass.choiceTaken = true;
-    if (terminating_) {
-        return nullptr;
-    }
-    const ChecksumAlgorithm algorithm = expected.empty() ? chosen : algorithmForChecksum(expected);
-    const std::uint64_t size = fileSizeWithoutFollowingLink(path).value_or(0);
-    FileOpener::Opened opened = fileOpener_.load()->open(path);
-    if (opened.outcome == FileOpener::Outcome::missing) {
-        // A file from a list has vanished; a plain path at which nothing exists leaves no row.
-        return expected.empty()
-                   ? nullptr
-                   : errorRecord(path, expected, sentinels::missing, std::move(opened.reason));
-    }
-    if (opened.outcome == FileOpener::Outcome::unreadable || !opened.source) {
-        return errorRecord(path, expected, sentinels::unreadable, std::move(opened.reason));
-    }
-    ++pass.openedCount;
-    ports_.progress.fileOpened(path, algorithm, size);
-    return readAndDigest(entry, std::move(opened.source), algorithm, pass);
-}
-
-FileEntryRef Worker::readAndDigest(const TWFileEntry& entry, std::unique_ptr<FileSource> source,
-                                   ChecksumAlgorithm algorithm, Pass& pass) {
-    Digest digest(algorithm);
-    std::uint64_t bytes = 0;
-    FileSource::Read read = FileSource::Read::piece;
-    const unsigned char* piece = nullptr;
-    std::size_t length = 0;
-    while ((read = source->next(piece, length)) == FileSource::Read::piece) {
-        if (!shouldGoOn()) {
-            break;  // the bytes just read are not fed
-        }
-        digest.feed(piece, length);
-        bytes += length;
-        if (options_.reportProgress) {
-            ports_.progress.bytesRead(bytes);
-        }
-    }
-    std::string readError = read == FileSource::Read::error ? source->errorReason() : "";
-    source.reset();  // closes the file
-    if (!shouldGoOn()) {
-        pass.stopped = true;  // no record, even when every byte was read
-        return nullptr;
-    }
-    if (read == FileSource::Read::error) {
-        return errorRecord(entry.filepath(), entry.expected(), sentinels::unreadable,
-                           std::move(readError));
-    }
-    return finishedRecord(entry.filepath(), entry.expected(), digest.finish());
+    ports_.progress.passEnded(pass.openedCount > 0, pass.started);
 }

@@ -2,18 +2,26 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "model/file_entry.h"
 #include "model/linked_list.h"
 #include "model/record_sink.h"
+#include "worker/disk_rule.h"
 #include "worker/file_reader.h"
+#include "worker/thread_pool.h"
 #include "worker/worker_ports.h"
 
-// The checksum worker: one pass every half second on a thread of its own, each emptying the
-// pending queue. Every finished record goes to the record sink, every step of the work to
-// the progress sink; neither is called on the main thread. Stop is the shared flag.
+// The checksum worker: a pass every half second, or as soon as it is woken, on a thread of
+// its own; each pass empties the pending queue. Files are checksummed by a pool of threads,
+// several at once, and their records handed to the record sink in exactly the order the
+// queue gave the files, each as soon as it and all before it are done; at most a window of
+// files is in flight, however long the queue. Files on a rotating disk are read one at a
+// time, in queue order. With one thread the pass reads one file after the other itself.
+// Stop is the shared flag: the files not finished when it comes leave no record, and
+// neither does any file after them.
 class Worker {
 public:
     struct Ports {
@@ -24,9 +32,12 @@ public:
         std::atomic<bool>& continueProcessing;
     };
     struct Options {
-        double passInterval = 0.5;   // seconds between two passes
+        double passInterval = 0.5;   // seconds between two passes that nothing wakes
         bool reportProgress = true;  // false: bytesRead is never called
+        int threads = 1;             // files checksummed at once
     };
+    // The number of cores, at most 16.
+    static int defaultThreadCount();
 
     Worker(Ports ports, Options options);
     // Ends the thread if it runs.
@@ -34,8 +45,10 @@ public:
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
-    // Starts the thread that runs a pass every passInterval.
+    // Starts the thread that runs the passes.
     void start();
+    // A pass now (files were added), rather than at the next half second.
+    void wake();
     // One pass, on the calling thread: empties the queue.
     void addFiles();
     // Stop: the pass at work drops what it has not finished. A Stop while no pass works
@@ -45,30 +58,40 @@ public:
     // thread is joined. Whoever makes the sinks wait must release them first (shut-down).
     void requestTermination();
     void join();
-    bool isTerminating() const { return terminating_; }
 
-    // Replaces how files are opened (tests make it fail); null restores the real one.
+    // Seams for tests: how files are opened and which disks rotate; null restores the real.
     void setFileOpener(FileOpener* opener);
+    void setDiskRule(DiskRule* rule);
 
 private:
     struct Pass;
+    struct Job;
     void fileAddingThread();
     bool shouldGoOn() const;
-    // Checksums one entry: its finished record, an error record, or null when it leaves no
-    // row (nothing at a plain path, a Stop, shut-down).
-    FileEntryRef checksumEntry(const TWFileEntry& entry, Pass& pass);
-    FileEntryRef readAndDigest(const TWFileEntry& entry, std::unique_ptr<FileSource> source,
-                               ChecksumAlgorithm algorithm, Pass& pass);
+    // The next entry of the pass, or null when the queue is empty or a Stop has come.
+    FileEntryRef takeEntry(Pass& pass);
+    void sequentialPass(Pass& pass);
+    void pooledPass(Pass& pass);
+    bool fillWindow(Pass& pass);
+    void submit(Pass& pass, FileEntryRef entry, bool rotating);
+    void waitForHead(Pass& pass);
+    void handOnHead(Pass& pass);
+    void dropInFlight(Pass& pass);
+    bool isOnRotatingDisk(const std::string& path);
     void endPass(Pass& pass);
 
     Ports ports_;
     Options options_;
     PosixFileOpener posixOpener_;
     std::atomic<FileOpener*> fileOpener_{&posixOpener_};
+    SysfsDiskRule sysfsDisks_;
+    std::atomic<DiskRule*> diskRule_{&sysfsDisks_};
+    std::unique_ptr<ThreadPool> pool_;
 
     std::thread thread_;
     std::mutex timerLock_;
     std::condition_variable timerWake_;
+    bool woken_ = false;  // under timerLock_
     std::atomic<bool> terminating_{false};
     // Whether a pass works, and so whether a Stop has anything to stop; changed with Stop's
     // flag under one lock, so that a Stop never outlives the pass it was meant for.

@@ -6,31 +6,32 @@
 #include "checksum/checksum.h"
 
 // What the worker needs of the program around it besides the pending queue and a record
-// sink. Every call is made on the worker's thread; an implementation that shows something
-// hands it to the main thread itself.
+// sink. Every call is made on the thread that runs the pass (the worker's own, or the batch
+// mode's main thread), never on a thread of the pool; an implementation that shows
+// something hands it to the main thread itself, and none of them waits for it.
 
-// The algorithm for files whose entry names none: the user's choice.
+// The algorithm for files whose entry names none: the user's choice as last published.
 class AlgorithmSource {
 public:
     virtual ~AlgorithmSource() = default;
-    // Asked once for each file as it is taken. From then until the pass ends the choice is
-    // the pass's own: the window stops offering it for change.
-    virtual ChecksumAlgorithm takeChoice() = 0;
+    virtual ChecksumAlgorithm chosenAlgorithm() = 0;
 };
 
 // How far the work has come.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
-    // A file has been opened and is about to be read: `size` bytes (as far as known), with
-    // `algorithm`.
+    // The pass has taken its first file: from now until it ends, the choice of algorithm is
+    // the pass's own and the window stops offering it for change.
+    virtual void passStarted() = 0;
+    // A file has been opened and is being read: `size` bytes (as far as known), with
+    // `algorithm`. Files are shown in the order of their records.
     virtual void fileOpened(const std::string& path, ChecksumAlgorithm algorithm,
                             std::uint64_t size) = 0;
-    // `bytes` of the open file have been read and fed so far.
+    // `bytes` of the file shown last have been read and fed so far.
     virtual void bytesRead(std::uint64_t bytes) = 0;
     // A Stop has emptied the queue.
     virtual void stopped() = 0;
-    // The pass has ended. `openedAny`: it opened at least one file; `choiceTaken`: it asked
-    // the algorithm source at least once.
-    virtual void passEnded(bool openedAny, bool choiceTaken) = 0;
+    // The pass has ended. `openedAny`: it opened at least one file; `started`: it took one.
+    virtual void passEnded(bool openedAny, bool started) = 0;
 };

@@ -58,10 +58,15 @@ TEST(Stress, RandomScriptLosesAndDuplicatesNothing) {
     window.log.calls.reserve(1 << 20);
     QueuedMainThread mainThread;
     TWTallwick tallwick(window.outlets(), mainThread);
-    std::map<std::string, int> enqueued;  // entries intake made for each path
-    std::map<std::string, int> appended;  // records that arrived for each path
+    std::map<std::string, int> enqueued;                // entries intake made for each path
+    std::map<std::string, int> appended;                // records that arrived for each path
+    std::vector<std::string>* recalculating = nullptr;  // what Recalculate takes, as it comes
     window.tableView_fileList.onRowsInserted = [&] {
-        appended[tallwick.records[tallwick.records.size() - 1]->filepath()] += 1;
+        const std::string& path = tallwick.records[tallwick.records.size() - 1]->filepath();
+        appended[path] += 1;
+        if (recalculating != nullptr) {
+            recalculating->push_back(path);
+        }
     };
     TWTallwick::StartOptions start;
     start.passInterval = 0.001;
@@ -83,12 +88,20 @@ TEST(Stress, RandomScriptLosesAndDuplicatesNothing) {
         ++enqueued[tree.missing];  // its error record arrives at once
     };
     auto recalculate = [&] {
+        // Recalculate takes every record in the list and those the worker has handed over
+        // but the main loop not yet appended.
+        std::vector<std::string> taken;
         for (const FileEntryRef& record : tallwick.records) {
-            if (record->filepath() != tree.missing) {
-                ++enqueued[record->filepath()];
+            taken.push_back(record->filepath());
+        }
+        recalculating = &taken;
+        tallwick.recalculateClicked();
+        recalculating = nullptr;
+        for (const std::string& path : taken) {
+            if (path != tree.missing) {
+                ++enqueued[path];
             }
         }
-        tallwick.recalculateClicked();
     };
     auto removeSome = [&] {
         window.tableView_fileList.selection.clear();

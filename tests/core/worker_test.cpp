@@ -167,6 +167,7 @@ TEST_F(WorkerTest, ExpectedChecksumChoosesTheAlgorithmAndDecidesTheStatus) {
         TWTallwick t(w.outlets(), main);
         t.applicationWillFinishLaunching({.startWorker = false});
         w.popUpButton_checksum.selected = c.popUp;
+        t.wakeWorker();  // as files are added, the window publishes its choice
         const std::string path = here.write("f", content);
         t.pendingFiles->enqueue(TWFileEntry::make(images::pending(), path, c.expected, ""));
         t.addFiles();

@@ -100,8 +100,8 @@ TEST(WorkerThread, TerminationStopsTheWorkerInTheMiddleOfAFile) {
     EXPECT_EQ(tallwick.pendingFiles->count(), 0U);
 }
 
-// Shut-down while the worker waits in a hand-off that the main loop will never run.
-TEST(WorkerThread, TerminationReleasesAWorkerWaitingForTheMainThread) {
+// Shut-down while what the worker handed over waits for a main loop that will never run it.
+TEST(WorkerThread, TerminationDropsWhatTheWorkerHandedOver) {
     TempDir dir;
     RecordingWindow window;
     QueuedMainThread main;
@@ -109,16 +109,17 @@ TEST(WorkerThread, TerminationReleasesAWorkerWaitingForTheMainThread) {
     tallwick.applicationWillFinishLaunching();
     tallwick.pendingFiles->enqueue(
         TWFileEntry::make(images::pending(), dir.write("f", "x"), "", ""));
-    // Wait until the worker has handed a task over and waits for it; never run it.
+    tallwick.wakeWorker();
+    // Wait until the worker has handed its record over; never run it.
     const auto limit = Clock::now() + std::chrono::seconds(20);
-    while (main.pendingCount() == 0 && Clock::now() < limit) {
+    while (main.pendingCount() < 3 && Clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_EQ(main.pendingCount(), 1U);
+    ASSERT_GE(main.pendingCount(), 3U);  // the pop-up, the progress, the record
     window.log.calls.clear();
     tallwick.applicationWillTerminate();
     EXPECT_TRUE(tallwick.records.empty());
-    EXPECT_TRUE(window.log.calls.empty());  // the waiting hand-off never ran
+    EXPECT_TRUE(window.log.calls.empty());  // nothing handed over ran
     EXPECT_EQ(main.pendingCount(), 0U);
     EXPECT_FALSE(main.runAndWait([] {}));  // and none runs any more
 }

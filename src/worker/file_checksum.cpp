@@ -1,0 +1,97 @@
+#include "worker/file_checksum.h"
+
+#include <exception>
+
+#include "platform/file_system.h"
+#include "platform/path_text.h"
+
+namespace {
+
+// The record for a file whose checksum is `result`, compared with the entry's expectation.
+FileEntryRef finishedRecord(const std::string& path, const std::string& expected,
+                            std::string result) {
+    if (expected.empty()) {
+        return TWFileEntry::make(images::ok(), path, result, result);
+    }
+    std::string upper = uppercaseString(expected);
+    const ImageName status = upper == result ? images::ok() : images::mismatch();
+    return TWFileEntry::make(status, path, std::move(upper), std::move(result));
+}
+
+// The record for a file that could not be checksummed: `result` is "Missing" or
+// "Unreadable", `reason` says why. The expected checksum stays as the list wrote it, as on
+// the list reader's own error records.
+FileEntryRef errorRecord(const TWFileEntry& entry, std::string_view result, std::string reason) {
+    return TWFileEntry::make(images::error(), entry.filepath(), entry.expected(),
+                             std::string(result), std::move(reason));
+}
+
+bool goesOn(const FileWatch& watch) {
+    return !watch.goOn || watch.goOn();
+}
+
+void readAndDigest(const TWFileEntry& entry, FileSource& source, ChecksumAlgorithm algorithm,
+                   const FileWatch& watch, FileOutcome& outcome) {
+    Digest digest(algorithm);
+    std::uint64_t bytes = 0;
+    FileSource::Read read = FileSource::Read::piece;
+    const unsigned char* piece = nullptr;
+    std::size_t length = 0;
+    while ((read = source.next(piece, length)) == FileSource::Read::piece) {
+        if (!goesOn(watch)) {
+            break;  // the bytes just read are not fed
+        }
+        digest.feed(piece, length);
+        bytes += length;
+        if (watch.progress) {
+            watch.progress(bytes);
+        }
+    }
+    if (!goesOn(watch)) {
+        outcome.stopped = true;  // no record, even when every byte was read
+    } else if (read == FileSource::Read::error) {
+        outcome.record = errorRecord(entry, sentinels::unreadable, source.errorReason());
+    } else {
+        outcome.record = finishedRecord(entry.filepath(), entry.expected(), digest.finish());
+    }
+}
+
+void openAndDigest(const TWFileEntry& entry, ChecksumAlgorithm algorithm, FileOpener& opener,
+                   const FileWatch& watch, FileOutcome& outcome) {
+    outcome.size = fileSizeWithoutFollowingLink(entry.filepath()).value_or(0);
+    FileOpener::Opened opened = opener.open(entry.filepath());
+    if (opened.outcome == FileOpener::Outcome::missing) {
+        // A file from a list has vanished; a plain path at which nothing exists leaves no row.
+        if (!entry.expected().empty()) {
+            outcome.record = errorRecord(entry, sentinels::missing, std::move(opened.reason));
+        }
+        return;
+    }
+    if (opened.outcome == FileOpener::Outcome::unreadable || !opened.source) {
+        outcome.record = errorRecord(entry, sentinels::unreadable, std::move(opened.reason));
+        return;
+    }
+    outcome.opened = true;
+    if (watch.opened) {
+        watch.opened(outcome.size);
+    }
+    readAndDigest(entry, *opened.source, algorithm, watch, outcome);
+}
+
+}  // namespace
+
+ChecksumAlgorithm algorithmForEntry(const TWFileEntry& entry, ChecksumAlgorithm chosen) {
+    return entry.expected().empty() ? chosen : algorithmForChecksum(entry.expected());
+}
+
+FileOutcome checksumFile(const TWFileEntry& entry, ChecksumAlgorithm algorithm, FileOpener& opener,
+                         const FileWatch& watch) {
+    FileOutcome outcome;
+    try {
+        openAndDigest(entry, algorithm, opener, watch, outcome);
+    } catch (const std::exception& failure) {
+        outcome.stopped = false;
+        outcome.record = errorRecord(entry, sentinels::unreadable, failure.what());
+    }
+    return outcome;
+}
