@@ -2,14 +2,17 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <cstring>
 
+#include "app/console.h"
 #include "app/terminal_window.h"
 #include "controller/counts.h"
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
+#include "platform/argument_paths.h"
 #include "platform/file_system.h"
 #include "platform/main_thread.h"
+#include "platform/output_text.h"
 
 namespace {
 
@@ -25,31 +28,70 @@ const char* stateName(RecordState state) {
     return "error";
 }
 
+// Why a record could not be checked, or "" for a record that was.
+std::string whyUnchecked(const TWFileEntry& record) {
+    const std::string& result = record.result();
+    const bool missing = result == sentinels::missing;
+    if (!missing && result != sentinels::unreadable) {
+        return {};
+    }
+    if (!record.reason().empty()) {
+        return record.reason();
+    }
+    return missing ? "No such file or directory" : "cannot be read";
+}
+
+// STATUS<TAB>EXPECTED<TAB>RESULT<TAB>PATH: always one line of four fields.
+std::string recordLine(const TWFileEntry& record) {
+    return std::string(stateName(classify(record))) + "\t" + escapedForOutput(record.expected()) +
+           "\t" + escapedForOutput(record.result()) + "\t" + escapedForOutput(record.filepath()) +
+           "\n";
+}
+
 void printRecords(const RecordList& records, const Counts& counts) {
     for (const FileEntryRef& record : records) {
-        const std::string line = std::string(stateName(classify(*record))) + "\t" +
-                                 record->expected() + "\t" + record->result() + "\t" +
-                                 record->filepath() + "\n";
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        writeStandardOutput(recordLine(*record));
+        const std::string reason = whyUnchecked(*record);
+        if (!reason.empty()) {
+            printError(record->filepath() + ": " + reason);
+        }
     }
-    std::printf("files: %zu verified: %zu failed: %zu errors: %zu\n", counts.files, counts.verified,
-                counts.failed, counts.errors);
-    std::fflush(stdout);
+    writeStandardOutput("files: " + std::to_string(counts.files) +
+                        " verified: " + std::to_string(counts.verified) +
+                        " failed: " + std::to_string(counts.failed) +
+                        " errors: " + std::to_string(counts.errors) + "\n");
+}
+
+// Hands each argument to intake, in order; one at which nothing exists is a "Missing" record.
+void takeIn(TWTallwick& tallwick, const BatchOptions& options) {
+    for (const std::string& argument : options.paths) {
+        const std::string path = absolutePathForIntake(argument, options.workingFolder);
+        const int missing = missingPathError(path);
+        if (missing != 0) {
+            tallwick.appendRecord(TWFileEntry::make(images::error(), path, "",
+                                                    std::string(sentinels::missing),
+                                                    std::strerror(missing)));
+        } else {
+            tallwick.processFiles({path});
+        }
+    }
 }
 
 int save(const TWTallwick& tallwick, const std::string& path) {
     const SaveOutcome outcome = saveSFVFile(tallwick.records, tallwick._applicationVersion(), path);
     if (outcome.leftOutNames > 0) {
-        std::fprintf(stderr,
-                     "tallwick: %zu file name(s) hold a line break and were left out of %s\n",
-                     outcome.leftOutNames, path.c_str());
+        printError(std::to_string(outcome.leftOutNames) +
+                   " file name(s) hold a line break and were left out of " + path);
     }
     if (!outcome.ok) {
-        std::fprintf(stderr, "tallwick: could not save %s: %s\n", path.c_str(),
-                     outcome.error.c_str());
+        printError("could not save " + path + ": " + outcome.error);
         return batch_exit::saveFailed;
     }
     return batch_exit::ok;
+}
+
+int verdict(const Counts& counts) {
+    return counts.failed == 0 && counts.errors == 0 ? batch_exit::ok : batch_exit::notOk;
 }
 
 }  // namespace
@@ -64,10 +106,7 @@ int runBatch(const BatchOptions& options) {
     start.reportProgress = onTerminal;  // no one else would see it
     tallwick.applicationWillFinishLaunching(start);
 
-    const std::string folder = currentDirectoryPath();
-    for (const std::string& path : options.paths) {
-        tallwick.processFiles({absolutePathForIntake(path, folder)});
-    }
+    takeIn(tallwick, options);
     while (tallwick.pendingFiles->count() > 0) {
         tallwick.addFiles();
     }
@@ -75,8 +114,9 @@ int runBatch(const BatchOptions& options) {
 
     const Counts counts = tallwick.counts();
     printRecords(tallwick.records, counts);
+    const bool printed = finishStandardOutput();
     if (counts.files == 0) {
-        std::fputs("tallwick: nothing to verify\n", stderr);
+        printError("nothing to verify");
         return batch_exit::notOk;
     }
     if (!options.saveTo.empty()) {
@@ -85,5 +125,5 @@ int runBatch(const BatchOptions& options) {
             return saved;
         }
     }
-    return counts.failed == 0 && counts.errors == 0 ? batch_exit::ok : batch_exit::notOk;
+    return printed ? verdict(counts) : batch_exit::notOk;
 }

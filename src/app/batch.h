@@ -5,19 +5,21 @@
 
 // The headless front end: `tallwick --batch [--algorithm A] [--save FILE] PATH...`.
 struct BatchOptions {
-    int algorithmIndex = 0;  // stands in for the pop-up: 0 CRC32, 1 MD5, 2 SHA1
-    std::string saveTo;      // empty: save nothing
-    std::vector<std::string> paths;
+    int algorithmIndex = 0;          // stands in for the pop-up: 0 CRC32, 1 MD5, 2 SHA1
+    std::string saveTo;              // empty: save nothing
+    std::vector<std::string> paths;  // as given: none empty, relative ones need the folder
+    std::string workingFolder;       // what relative paths are resolved against
 };
 
 // Exit statuses of the batch mode.
 namespace batch_exit {
-constexpr int ok = 0;          // records were made and none failed or is in error
-constexpr int notOk = 1;       // something failed or is in error, or there was nothing
-constexpr int usage = 2;       // the command line was wrong
+constexpr int ok = 0;     // records were made and none failed or is in error
+constexpr int notOk = 1;  // something failed or is in error, there was nothing, or stdout failed
+constexpr int usage = 2;  // the command line was wrong
 constexpr int saveFailed = 3;  // --save could not write
 }  // namespace batch_exit
 
-// Checksums and verifies the paths as a drop on the window would, prints one line per
-// record and the counts on stdout, and returns the exit status.
+// Checksums and verifies the paths as a drop on the window would, a path at which nothing
+// exists giving a "Missing" record; prints one line per record and the counts on stdout, and
+// why each missing or unreadable file could not be checked on stderr; returns the exit status.
 int runBatch(const BatchOptions& options);

@@ -5,38 +5,60 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/batch.h"
+#include "app/console.h"
 #include "app/window_loader.h"
 #include "controller/tallwick.h"
+#include "platform/argument_paths.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: tallwick [FILE...]\n"
-    "       tallwick --batch [--algorithm crc32|md5|sha1] [--save FILE] PATH...\n"
+    "       tallwick --batch [--algorithm crc32|md5|sha1] [--save FILE] [--] PATH...\n"
     "       tallwick --help | --version\n";
 
+constexpr const char* kHelp =
+    "Computes and verifies file checksums. Without --batch it opens its window and adds\n"
+    "the FILEs (files, folders, SFV lists) to it.\n\n"
+    "  --batch              check the PATHs without a window and print the results:\n"
+    "                       files and folders are checksummed, SFV lists verified\n"
+    "  --algorithm NAME     crc32 (default), md5 or sha1, for files no list names\n"
+    "  --save FILE          also save the results as an SFV list in FILE\n"
+    "  --help               show this help\n"
+    "  --version            show the version\n\n"
+    "Options may stand before or after the PATHs; every argument after -- is a PATH.\n\n"
+    "Output: one line per file, STATUS<TAB>EXPECTED<TAB>RESULT<TAB>PATH, STATUS being\n"
+    "verified, failed or error; then the counts. A PATH at which nothing exists is an error\n"
+    "(Missing); for each missing or unreadable file stderr tells why, as\n"
+    "'tallwick: PATH: REASON'. In these lines, the progress line and every message, a\n"
+    "backslash, tab, line feed and carriage return are written \\\\, \\t, \\n and \\r, any\n"
+    "other control byte (below 0x20, and 0x7F) as \\xhh (two lower-case hex digits, ESC is\n"
+    "\\x1b); all other bytes as they are.\n\n"
+    "Exit status: 0 all verified, 1 some failed or in error (or nothing to verify, or the\n"
+    "output could not be written), 2 usage error, 3 --save failed.\n";
+
+enum { kPath = 1, kBatch, kAlgorithm, kSave, kHelpOption, kVersion };
+
+// getopt_long's table; wantsCommandLine recognizes the same names.
+const option kLongOptions[] = {{"batch", no_argument, nullptr, kBatch},
+                               {"algorithm", required_argument, nullptr, kAlgorithm},
+                               {"save", required_argument, nullptr, kSave},
+                               {"help", no_argument, nullptr, kHelpOption},
+                               {"version", no_argument, nullptr, kVersion},
+                               {nullptr, 0, nullptr, 0}};
+
 int usageError(const std::string& reason) {
-    std::fprintf(stderr, "tallwick: %s\n%s", reason.c_str(), kUsage);
+    printError(reason);
+    std::fputs(kUsage, stderr);
     return batch_exit::usage;
 }
 
-void printHelp() {
-    std::printf(
-        "%s\n"
-        "Computes and verifies file checksums. Without --batch it opens its window and adds\n"
-        "the FILEs (files, folders, SFV lists) to it.\n\n"
-        "  --batch              check the PATHs without a window and print the results:\n"
-        "                       files and folders are checksummed, SFV lists verified\n"
-        "  --algorithm NAME     crc32 (default), md5 or sha1, for files no list names\n"
-        "  --save FILE          also save the results as an SFV list in FILE\n"
-        "  --help               show this help\n"
-        "  --version            show the version\n\n"
-        "Output: one line per file, STATUS<TAB>EXPECTED<TAB>RESULT<TAB>PATH, STATUS being\n"
-        "verified, failed or error; then the counts. Exit status: 0 all verified, 1 some\n"
-        "failed or in error (or nothing to verify), 2 usage error, 3 --save failed.\n",
-        kUsage);
+// The exit status of a command whose whole work was writing on stdout.
+int afterPrinting() {
+    return finishStandardOutput() ? batch_exit::ok : batch_exit::notOk;
 }
 
 bool algorithmIndex(const char* name, int& index) {
@@ -50,17 +72,57 @@ bool algorithmIndex(const char* name, int& index) {
     return false;
 }
 
+// Whether `argument` names one of the long options, whole or by an abbreviation, as
+// getopt_long reads it ("--save=x", "--bat").
+bool isLongOption(std::string_view argument) {
+    if (!argument.starts_with("--")) {
+        return false;
+    }
+    const std::string_view name = argument.substr(2, argument.find('=') - 2);
+    if (name.empty()) {
+        return false;  // "--" itself, or "--=..."
+    }
+    for (const option& known : kLongOptions) {
+        if (known.name != nullptr && std::string_view(known.name).starts_with(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The PATHs are usable: none is empty, and the relative ones have a folder to stand in.
+int checkPaths(BatchOptions& options) {
+    bool anyRelative = false;
+    for (const std::string& path : options.paths) {
+        if (path.empty()) {
+            return usageError("an empty PATH names no file");
+        }
+        anyRelative = anyRelative || path[0] != '/';
+    }
+    if (!anyRelative) {
+        return batch_exit::ok;
+    }
+    int error = 0;
+    const std::optional<std::string> folder = workingFolderPath(error);
+    if (!folder) {
+        return usageError(std::string("the working folder cannot be found (") +
+                          std::strerror(error) + "): give absolute PATHs");
+    }
+    options.workingFolder = *folder;
+    return batch_exit::ok;
+}
+
 }  // namespace
 
-// Whether the command line asks for the command-line front end rather than the window.
+// Whether the command line asks for the command-line front end rather than the window: it
+// holds one of the options before any "--".
 bool wantsCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
+        const std::string_view argument = argv[i];
         if (argument == "--") {
             break;
         }
-        if (argument == "--batch" || argument == "--help" || argument == "--version" ||
-            argument.rfind("--algorithm", 0) == 0 || argument.rfind("--save", 0) == 0) {
+        if (isLongOption(argument)) {
             return true;
         }
     }
@@ -71,19 +133,17 @@ int main(int argc, char** argv) {
     if (!wantsCommandLine(argc, argv)) {
         return runWindowModule(argc, argv);
     }
-    enum { kBatch = 1, kAlgorithm, kSave, kHelp, kVersion };
-    const option longOptions[] = {{"batch", no_argument, nullptr, kBatch},
-                                  {"algorithm", required_argument, nullptr, kAlgorithm},
-                                  {"save", required_argument, nullptr, kSave},
-                                  {"help", no_argument, nullptr, kHelp},
-                                  {"version", no_argument, nullptr, kVersion},
-                                  {nullptr, 0, nullptr, 0}};
     BatchOptions options;
     bool batch = false;
     opterr = 0;
     int choice = 0;
-    while ((choice = getopt_long(argc, argv, "+", longOptions, nullptr)) != -1) {
+    // "-": options are taken wherever they stand and the PATHs come back in their order,
+    // whatever POSIXLY_CORRECT says; "--" ends the options.
+    while ((choice = getopt_long(argc, argv, "-", kLongOptions, nullptr)) != -1) {
         switch (choice) {
+            case kPath:
+                options.paths.emplace_back(optarg);
+                break;
             case kBatch:
                 batch = true;
                 break;
@@ -95,12 +155,12 @@ int main(int argc, char** argv) {
             case kSave:
                 options.saveTo = optarg;
                 break;
-            case kHelp:
-                printHelp();
-                return 0;
+            case kHelpOption:
+                writeStandardOutput(std::string(kUsage) + "\n" + kHelp);
+                return afterPrinting();
             case kVersion:
-                std::printf("Tallwick %s\n", TWTallwick::buildVersion().c_str());
-                return 0;
+                writeStandardOutput("Tallwick " + TWTallwick::buildVersion() + "\n");
+                return afterPrinting();
             default:
                 if (optopt == kAlgorithm || optopt == kSave) {
                     return usageError(std::string("option '") + argv[optind - 1] +
@@ -118,5 +178,6 @@ int main(int argc, char** argv) {
     if (options.paths.empty()) {
         return usageError("no PATH given");
     }
-    return runBatch(options);
+    const int usable = checkPaths(options);
+    return usable == batch_exit::ok ? runBatch(options) : usable;
 }

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include "checksum/checksum.h"
+#include "platform/output_text.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::int64_t coarseMilliseconds() {
 }  // namespace
 
 void ProgressLine::setStatus(const std::string& status) {
-    status_ = status;
+    status_ = escapedForOutput(status);  // it holds a file name
     redrawIfDue();
 }
 

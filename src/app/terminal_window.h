@@ -43,7 +43,7 @@ private:
     void redrawIfDue();
 
     std::FILE* terminal_;  // null: nothing is shown
-    std::string status_;
+    std::string status_;   // escaped for output
     double maximum_ = 0;
     double value_ = 0;
     bool shown_ = false;

@@ -3,13 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checksum/checksum.h"
 #include "platform/file_system.h"
+#include "platform/output_text.h"
 #include "temp_dir.h"
 
 namespace {
@@ -20,7 +28,7 @@ struct Outcome {
     std::string err;
 };
 
-std::string quoted(const std::string& argument) {
+std::string shellQuoted(const std::string& argument) {
     std::string q = "'";
     for (char c : argument) {
         q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -28,25 +36,59 @@ std::string quoted(const std::string& argument) {
     return q + "'";
 }
 
+// One run of the program.
+struct Launch {
+    Launch(std::vector<std::string> arguments_, std::string folder_, std::string before_ = {},
+           std::string stdoutTo_ = {})
+        : arguments(std::move(arguments_)),
+          folder(std::move(folder_)),
+          before(std::move(before_)),
+          stdoutTo(std::move(stdoutTo_)) {}
+
+    std::vector<std::string> arguments;
+    std::string folder;       // where it runs
+    std::string before;       // shell commands run there first ("rmdir ../x && ")
+    std::string stdoutTo;     // a file to take stdout instead of the test
+    bool onTerminal = false;  // stderr on a pseudo-terminal; `err` then holds what it showed
+};
+
+Outcome run(const Launch& launch) {
+    TempDir capture;
+    const std::string outFile = capture / "stdout";
+    const std::string errFile = capture / "stderr";
+    // A program gone astray (walking "/", say) ends with status 124 instead of hanging.
+    std::string command = "cd " + shellQuoted(launch.folder) + " && " + launch.before +
+                          "timeout 60 " + shellQuoted(TALLWICK_PROGRAM);
+    for (const std::string& argument : launch.arguments) {
+        command += " " + shellQuoted(argument);
+    }
+    command += " >" + shellQuoted(launch.stdoutTo.empty() ? outFile : launch.stdoutTo);
+    if (launch.onTerminal) {
+        command = "script -qec " + shellQuoted(command) + " /dev/null </dev/null >" +
+                  shellQuoted(errFile);
+    } else {
+        command += " 2>" + shellQuoted(errFile);
+    }
+    Outcome outcome;
+    const int status = std::system(command.c_str());
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = contentsOfFile(outFile).value_or("");
+    outcome.err = contentsOfFile(errFile).value_or("");
+    return outcome;
+}
+
 // Runs the program with `arguments` from `folder`; stdout and stderr are kept apart.
 Outcome tallwick(const std::vector<std::string>& arguments, const std::string& folder) {
-    const std::string errFile = folder + "/.stderr";
-    std::string command = "cd " + quoted(folder) + " && " + quoted(TALLWICK_PROGRAM);
-    for (const std::string& argument : arguments) {
-        command += " " + quoted(argument);
-    }
-    command += " 2>" + quoted(errFile);
-    Outcome run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.out.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = contentsOfFile(errFile).value_or("");
-    return run;
+    return run({arguments, folder});
+}
+
+std::string countsLine(int files, int verified, int failed, int errors) {
+    return "files: " + std::to_string(files) + " verified: " + std::to_string(verified) +
+           " failed: " + std::to_string(failed) + " errors: " + std::to_string(errors) + "\n";
+}
+
+bool holds(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
 TEST(Batch, VerifiesFilesAndListsAndTellsByItsExitStatus) {
@@ -55,8 +97,7 @@ TEST(Batch, VerifiesFilesAndListsAndTellsByItsExitStatus) {
     const std::string crcA = checksumOf(ChecksumAlgorithm::CRC32, "alpha");
     Outcome ok = tallwick({"--batch", "a.txt"}, dir.path());
     EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(ok.out, "verified\t" + crcA + "\t" + crcA + "\t" + a +
-                          "\nfiles: 1 verified: 1 failed: 0 errors: 0\n");
+    EXPECT_EQ(ok.out, "verified\t" + crcA + "\t" + crcA + "\t" + a + "\n" + countsLine(1, 1, 0, 0));
 
     const std::string b = dir.write("b.txt", "beta");
     const std::string md5B = checksumOf(ChecksumAlgorithm::MD5, "beta");
@@ -67,21 +108,21 @@ TEST(Batch, VerifiesFilesAndListsAndTellsByItsExitStatus) {
     // The missing file's record comes while the list is read; the others follow newest first.
     EXPECT_EQ(mixed.out, "error\t12345678\tMissing\t" + dir / "gone.txt" + "\n" +
                              "failed\t00000000\t" + crcA + "\t" + a + "\n" + "verified\t" + md5B +
-                             "\t" + md5B + "\t" + b + "\n" +
-                             "files: 3 verified: 1 failed: 1 errors: 1\n");
+                             "\t" + md5B + "\t" + b + "\n" + countsLine(3, 1, 1, 1));
+    EXPECT_EQ(mixed.err, "tallwick: " + dir / "gone.txt" + ": No such file or directory\n");
 
     Outcome sha = tallwick({"--batch", "--algorithm", "sha1", "b.txt"}, dir.path());
     EXPECT_EQ(sha.status, 0);
-    EXPECT_NE(sha.out.find(checksumOf(ChecksumAlgorithm::SHA1, "beta")), std::string::npos);
+    EXPECT_TRUE(holds(sha.out, checksumOf(ChecksumAlgorithm::SHA1, "beta")));
 }
 
 TEST(Batch, NothingToVerifyAndUsageErrors) {
     TempDir dir;
     dir.write(".hidden", "x");
-    Outcome nothing = tallwick({"--batch", ".hidden", "does-not-exist"}, dir.path());
+    Outcome nothing = tallwick({"--batch", ".hidden"}, dir.path());
     EXPECT_EQ(nothing.status, 1);
-    EXPECT_EQ(nothing.out, "files: 0 verified: 0 failed: 0 errors: 0\n");
-    EXPECT_NE(nothing.err.find("nothing to verify"), std::string::npos);
+    EXPECT_EQ(nothing.out, countsLine(0, 0, 0, 0));
+    EXPECT_TRUE(holds(nothing.err, "nothing to verify"));
 
     struct Case {
         std::vector<std::string> arguments;
@@ -93,12 +134,18 @@ TEST(Batch, NothingToVerifyAndUsageErrors) {
         {{"--batch", "--frobnicate", "x"}, "unknown option '--frobnicate'"},
         {{"--batch", "--save"}, "needs a value"},
         {{"--save", "out.sfv", "x"}, "need --batch"},
+        // An empty argument names no file (it is not the working folder).
+        {{"--batch", ""}, "empty PATH"},
+        {{"--batch", ".hidden", "--", ""}, "empty PATH"},
+        // What the user typed is shown escaped like any name.
+        {{"--batch", "--algorithm", "md\x1b[2J5", "x"}, "unknown algorithm 'md\\x1b[2J5'"},
     };
     for (const Case& c : cases) {
         Outcome usage = tallwick(c.arguments, dir.path());
         EXPECT_EQ(usage.status, 2) << c.reason;
-        EXPECT_NE(usage.err.find(c.reason), std::string::npos) << usage.err;
-        EXPECT_NE(usage.err.find("usage: tallwick"), std::string::npos);
+        EXPECT_TRUE(holds(usage.err, c.reason)) << usage.err;
+        EXPECT_TRUE(holds(usage.err, "usage: tallwick"));
+        EXPECT_EQ(usage.out, "");
     }
     Outcome version = tallwick({"--version"}, dir.path());
     EXPECT_EQ(version.status, 0);
@@ -110,9 +157,9 @@ TEST(Batch, DotArgumentsAreTheFoldersTheyName) {
     const std::string inside = dir.write("sub/inside", "in");
     Outcome here = tallwick({"--batch", "."}, dir / "sub");
     EXPECT_EQ(here.status, 0) << here.err;
-    EXPECT_NE(here.out.find("\t" + inside + "\n"), std::string::npos) << here.out;
+    EXPECT_TRUE(holds(here.out, "\t" + inside + "\n")) << here.out;
     Outcome up = tallwick({"--batch", ".."}, dir / "sub");
-    EXPECT_NE(up.out.find("\t" + inside + "\n"), std::string::npos) << up.out;
+    EXPECT_TRUE(holds(up.out, "\t" + inside + "\n")) << up.out;
 }
 
 TEST(Batch, SaveWritesAListThatVerifiesAndReportsAFailedWrite) {
@@ -123,11 +170,214 @@ TEST(Batch, SaveWritesAListThatVerifiesAndReportsAFailedWrite) {
     EXPECT_EQ(saved.status, 0) << saved.err;
     Outcome again = tallwick({"--batch", "sums.sfv"}, dir.path());
     EXPECT_EQ(again.status, 0);
-    EXPECT_NE(again.out.find("files: 2 verified: 2 failed: 0 errors: 0"), std::string::npos);
+    EXPECT_TRUE(holds(again.out, countsLine(2, 2, 0, 0)));
 
     Outcome failed = tallwick({"--batch", "--save", "no/such/folder/x.sfv", "one"}, dir.path());
     EXPECT_EQ(failed.status, 3);
-    EXPECT_NE(failed.err.find("could not save"), std::string::npos) << failed.err;
+    EXPECT_TRUE(holds(failed.err, "could not save")) << failed.err;
+}
+
+TEST(Batch, OptionsAreTakenWhereverTheyStandUntilDoubleDash) {
+    TempDir dir;
+    const std::string a = dir.write("a.txt", "alpha");
+    const std::string dashed = dir.write("--save", "dashes");
+    const std::string md5A = checksumOf(ChecksumAlgorithm::MD5, "alpha");
+    const std::string crcDashed = checksumOf(ChecksumAlgorithm::CRC32, "dashes");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string before;
+        std::string line;  // a line the output must hold
+    };
+    const Case cases[] = {
+        {{"--batch", "a.txt", "--algorithm", "md5"}, "", md5A + "\t" + md5A + "\t" + a},
+        {{"a.txt", "--algorithm=md5", "--batch"}, "", md5A + "\t" + md5A + "\t" + a},
+        {{"--batch", "a.txt", "--algorithm", "md5"},
+         "export POSIXLY_CORRECT=1; ",
+         md5A + "\t" + md5A + "\t" + a},
+        {{"--batch", "--", "--save"}, "", crcDashed + "\t" + crcDashed + "\t" + dashed},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = run({c.arguments, dir.path(), c.before});
+        EXPECT_EQ(outcome.status, 0) << c.line << "\n" << outcome.err;
+        EXPECT_TRUE(holds(outcome.out, "verified\t" + c.line + "\n")) << outcome.out;
+    }
+
+    Outcome saved = tallwick({"--batch", "a.txt", "--save", "out.sfv"}, dir.path());
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_TRUE(holds(contentsOfFile(dir / "out.sfv").value_or(""), "a.txt ")) << saved.out;
+}
+
+TEST(Batch, APathAtWhichNothingExistsIsAMissingRecord) {
+    TempDir dir;
+    const std::string a = dir.write("a.txt", "alpha");
+    std::filesystem::create_symlink("nothere", dir / "dangling");
+    struct Case {
+        std::string argument;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"typo", "No such file or directory"},  {"gone.sfv", "No such file or directory"},
+        {".gone", "No such file or directory"}, {"dangling", "No such file or directory"},
+        {"a.txt/inside", "Not a directory"},
+    };
+    const std::string crcA = checksumOf(ChecksumAlgorithm::CRC32, "alpha");
+    for (const Case& c : cases) {
+        Outcome outcome = tallwick({"--batch", "a.txt", c.argument}, dir.path());
+        EXPECT_EQ(outcome.status, 1) << c.argument;
+        EXPECT_EQ(outcome.out, "error\t\tMissing\t" + dir / c.argument + "\n" + "verified\t" +
+                                   crcA + "\t" + crcA + "\t" + a + "\n" + countsLine(2, 1, 0, 1));
+        EXPECT_EQ(outcome.err, "tallwick: " + dir / c.argument + ": " + c.reason + "\n");
+    }
+}
+
+TEST(Batch, RelativePathsNeedAWorkingFolder) {
+    TempDir dir;
+    const std::string a = dir.write("a.txt", "alpha");
+    dir.mkdir("removed");
+    struct Case {
+        std::string argument;
+        int status;
+    };
+    const Case cases[] = {
+        // Resolved against "/", this would name the file above.
+        {a.substr(1), 2},
+        {"a.txt", 2},
+        {a, 0},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = run({{"--batch", c.argument}, dir / "removed", "rmdir ../removed && "});
+        EXPECT_EQ(outcome.status, c.status) << c.argument << "\n" << outcome.out;
+        if (c.status == 2) {
+            EXPECT_TRUE(holds(outcome.err, "the working folder cannot be found")) << outcome.err;
+            EXPECT_EQ(outcome.out, "");
+        }
+        dir.mkdir("removed");
+    }
+}
+
+TEST(Batch, AFailedWriteOnStandardOutputIsAnError) {
+    TempDir dir;
+    dir.write("a.txt", "alpha");
+    const std::vector<std::string> commands[] = {
+        {"--batch", "a.txt"},
+        {"--help"},
+        {"--version"},
+    };
+    for (const std::vector<std::string>& arguments : commands) {
+        Outcome outcome = run({arguments, dir.path(), "", "/dev/full"});
+        EXPECT_EQ(outcome.status, 1) << arguments[0];
+        EXPECT_TRUE(holds(outcome.err, "tallwick: write error on standard output: " +
+                                           std::string(std::strerror(ENOSPC))))
+            << outcome.err;
+    }
+}
+
+TEST(Batch, TheOutputRuleEscapesControlBytesOnly) {
+    struct Case {
+        std::string bytes;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"plain name.txt", "plain name.txt"},
+        {"back\\slash", "back\\\\slash"},
+        {"tab\there", "tab\\there"},
+        {"line\nfeed", "line\\nfeed"},
+        {"carriage\rreturn", "carriage\\rreturn"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"\x01\x1b[31m\x1f", "\\x01\\x1b[31m\\x1f"},
+        {"del\x7f", "del\\x7f"},
+        // From 0x80 up every byte is written as it is, UTF-8 or not.
+        {"caf\xc3\xa9 \x80\xff", "caf\xc3\xa9 \x80\xff"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(escapedForOutput(c.bytes), c.written);
+    }
+}
+
+TEST(Batch, EveryRecordIsOneLineOfFourFieldsAndMessagesAreEscaped) {
+    TempDir dir;
+    const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "x");
+    struct Case {
+        std::string name;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"forged\nverified\t00000000\t00000000\t/etc/passwd",
+         "forged\\nverified\\t00000000\\t"
+         "00000000\\t/etc/passwd"},
+        {"title\x1b]0;owned\x07", "title\\x1b]0;owned\\x07"},
+        {"dos\r\\", "dos\\r\\\\"},
+        {"caf\xc3\xa9\xff", "caf\xc3\xa9\xff"},
+    };
+    for (const Case& c : cases) {
+        dir.write(c.name, "x");
+        Outcome outcome = tallwick({"--batch", c.name}, dir.path());
+        EXPECT_EQ(outcome.status, 0) << c.written;
+        EXPECT_EQ(outcome.out, "verified\t" + crc + "\t" + crc + "\t" + dir.path() + "/" +
+                                   c.written + "\n" + countsLine(1, 1, 0, 0));
+
+        Outcome missing = tallwick({"--batch", "gone " + c.name}, dir.path());
+        EXPECT_EQ(missing.out, "error\t\tMissing\t" + dir.path() + "/gone " + c.written + "\n" +
+                                   countsLine(1, 0, 0, 1));
+        EXPECT_EQ(missing.err, "tallwick: " + dir.path() + "/gone " + c.written +
+                                   ": No such file or directory\n");
+
+        Outcome saveFailed = tallwick({"--batch", c.name, "--save", "no/" + c.name}, dir.path());
+        EXPECT_EQ(saveFailed.status, 3);
+        EXPECT_TRUE(holds(saveFailed.err, "could not save no/" + c.written + ": "))
+            << saveFailed.err;
+        std::filesystem::remove(dir / c.name);
+    }
+}
+
+TEST(Batch, TheProgressLineShowsNamesEscaped) {
+    TempDir dir;
+    const std::string name = "bell\x07 title\x1b]0;owned\x07 two\nlines";
+    dir.write(name, std::string(256 * 1024, 'x'));
+    Launch launch{{"--batch", name}, dir.path()};
+    launch.onTerminal = true;
+    Outcome outcome = run(launch);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    // The terminal saw the progress line, the name escaped, and only the line's own escape
+    // sequence (erase to the end of the line).
+    EXPECT_TRUE(holds(outcome.err, "bell\\x07 title\\x1b]0;owned\\x07 two\\nlines")) << outcome.err;
+    EXPECT_FALSE(holds(outcome.err, "\x07"));
+    EXPECT_FALSE(holds(outcome.err, "\x1b]"));
+    EXPECT_TRUE(holds(outcome.out, "\t" + dir.path() + "/" + escapedForOutput(name) + "\n"));
+}
+
+TEST(Batch, TellsWhyAFileCouldNotBeRead) {
+    TempDir dir;
+    const std::string socketPath = dir / "sock";
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(socket);
+
+    Outcome outcome = tallwick({"--batch", "sock"}, dir.path());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "error\t\tUnreadable\t" + socketPath + "\n" + countsLine(1, 0, 0, 1));
+    const std::string prefix = "tallwick: " + socketPath + ": ";
+    EXPECT_EQ(outcome.err.rfind(prefix, 0), 0U) << outcome.err;
+    EXPECT_GT(outcome.err.size(), prefix.size() + 1) << "no reason given";
+}
+
+TEST(Batch, AFolderThatCannotBeListedIsAnUnreadableRecord) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root lists every folder";
+    }
+    TempDir dir;
+    dir.write("a.txt", "alpha");
+    const std::string locked = dir.mkdir("locked");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    Outcome outcome = tallwick({"--batch", "a.txt", "locked"}, dir.path());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(holds(outcome.out, "error\t\tUnreadable\t" + locked + "\n")) << outcome.out;
+    EXPECT_TRUE(holds(outcome.err, "tallwick: " + locked + ": Permission denied\n")) << outcome.err;
 }
 
 }  // namespace
