@@ -104,6 +104,7 @@ int runBatch(const BatchOptions& options) {
     TWTallwick::StartOptions start;
     start.startWorker = false;          // passes run here, back to back
     start.reportProgress = onTerminal;  // no one else would see it
+    start.workerThreads = options.jobs > 0 ? options.jobs : TWTallwick::defaultWorkerThreads();
     tallwick.applicationWillFinishLaunching(start);
 
     takeIn(tallwick, options);

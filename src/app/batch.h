@@ -7,6 +7,7 @@
 struct BatchOptions {
     int algorithmIndex = 0;          // stands in for the pop-up: 0 CRC32, 1 MD5, 2 SHA1
     std::string saveTo;              // empty: save nothing
+    int jobs = 0;                    // files checksummed at once; 0: one per core
     std::vector<std::string> paths;  // as given: none empty, relative ones need the folder
     std::string workingFolder;       // what relative paths are resolved against
 };

@@ -2,6 +2,9 @@
 // window, with the remaining arguments as files to open.
 #include <getopt.h>
 
+#include <cerrno>
+#include <cstdlib>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,7 +20,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tallwick [FILE...]\n"
-    "       tallwick --batch [--algorithm crc32|md5|sha1] [--save FILE] [--] PATH...\n"
+    "       tallwick --batch [--algorithm crc32|md5|sha1] [--save FILE] [--jobs N] [--] PATH...\n"
     "       tallwick --help | --version\n";
 
 constexpr const char* kHelp =
@@ -27,6 +30,8 @@ constexpr const char* kHelp =
     "                       files and folders are checksummed, SFV lists verified\n"
     "  --algorithm NAME     crc32 (default), md5 or sha1, for files no list names\n"
     "  --save FILE          also save the results as an SFV list in FILE\n"
+    "  --jobs N             checksum N files at once (default: one per core, at most 16;\n"
+    "                       records come in the same order whatever N)\n"
     "  --help               show this help\n"
     "  --version            show the version\n\n"
     "Options may stand before or after the PATHs; every argument after -- is a PATH.\n\n"
@@ -40,12 +45,13 @@ constexpr const char* kHelp =
     "Exit status: 0 all verified, 1 some failed or in error (or nothing to verify, or the\n"
     "output could not be written), 2 usage error, 3 --save failed.\n";
 
-enum { kPath = 1, kBatch, kAlgorithm, kSave, kHelpOption, kVersion };
+enum { kPath = 1, kBatch, kAlgorithm, kSave, kJobs, kHelpOption, kVersion };
 
 // getopt_long's table; wantsCommandLine recognizes the same names.
 const option kLongOptions[] = {{"batch", no_argument, nullptr, kBatch},
                                {"algorithm", required_argument, nullptr, kAlgorithm},
                                {"save", required_argument, nullptr, kSave},
+                               {"jobs", required_argument, nullptr, kJobs},
                                {"help", no_argument, nullptr, kHelpOption},
                                {"version", no_argument, nullptr, kVersion},
                                {nullptr, 0, nullptr, 0}};
@@ -70,6 +76,19 @@ bool algorithmIndex(const char* name, int& index) {
         }
     }
     return false;
+}
+
+// A --jobs value: a whole number from 1 to the most the worker takes.
+bool jobCount(const char* text, int& jobs) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 1 ||
+        value > TWTallwick::mostWorkerThreads()) {
+        return false;
+    }
+    jobs = static_cast<int>(value);
+    return true;
 }
 
 // Whether `argument` names one of the long options, whole or by an abbreviation, as
@@ -155,6 +174,13 @@ int main(int argc, char** argv) {
             case kSave:
                 options.saveTo = optarg;
                 break;
+            case kJobs:
+                if (!jobCount(optarg, options.jobs)) {
+                    return usageError(std::string("--jobs takes a number from 1 to ") +
+                                      std::to_string(TWTallwick::mostWorkerThreads()) + ", not '" +
+                                      optarg + "'");
+                }
+                break;
             case kHelpOption:
                 writeStandardOutput(std::string(kUsage) + "\n" + kHelp);
                 return afterPrinting();
@@ -162,7 +188,7 @@ int main(int argc, char** argv) {
                 writeStandardOutput("Tallwick " + TWTallwick::buildVersion() + "\n");
                 return afterPrinting();
             default:
-                if (optopt == kAlgorithm || optopt == kSave) {
+                if (optopt == kAlgorithm || optopt == kSave || optopt == kJobs) {
                     return usageError(std::string("option '") + argv[optind - 1] +
                                       "' needs a value");
                 }
@@ -173,7 +199,7 @@ int main(int argc, char** argv) {
         options.paths.emplace_back(argv[i]);
     }
     if (!batch) {
-        return usageError("--algorithm and --save need --batch");
+        return usageError("--algorithm, --save and --jobs need --batch");
     }
     if (options.paths.empty()) {
         return usageError("no PATH given");

@@ -71,6 +71,14 @@ void TWTallwick::stopClicked() {
     }
 }
 
+int TWTallwick::defaultWorkerThreads() {
+    return Worker::defaultThreadCount();
+}
+
+int TWTallwick::mostWorkerThreads() {
+    return Worker::kMostThreads;
+}
+
 void TWTallwick::wakeWorker() {
     workerLink_->publishAlgorithm(algorithmAtIndex(popUpButton_checksum->indexOfSelectedItem()));
     if (worker_) {

@@ -29,6 +29,10 @@ class TWTallwick : public Outlets {
 public:
     // The version of this build ("" when the build has none).
     static std::string buildVersion();
+    // How many files the worker checksums at once unless told otherwise: one per core this
+    // process may use, at most mostWorkerThreads.
+    static int defaultWorkerThreads();
+    static int mostWorkerThreads();
 
     TWTallwick(const Outlets& outlets, MainThread& mainThread,
                std::string version = buildVersion());

@@ -2,6 +2,7 @@
 #include "worker/worker.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -47,8 +48,17 @@ struct Worker::Pass {
 };
 
 int Worker::defaultThreadCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1U, 16U));
+    // The cores this process may run on, which a container or taskset may make fewer than
+    // the machine's.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int cores = 0;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        cores = CPU_COUNT(&allowed);
+    } else {
+        cores = static_cast<int>(std::thread::hardware_concurrency());
+    }
+    return std::clamp(cores, 1, kMostThreads);
 }
 
 Worker::Worker(Ports ports, Options options) : ports_(ports), options_(options) {
@@ -238,11 +248,11 @@ void Worker::submit(Pass& pass, FileEntryRef entry, bool rotating) {
         };
         FileOutcome outcome =
             checksumFile(*running->entry, running->algorithm, *fileOpener_.load(), watch);
-        {
-            std::lock_guard<std::mutex> guard(pass.lock);
-            running->outcome = std::move(outcome);
-            running->done = true;
-        }
+        // Told under the lock: once the pass sees its last file done it may end, and its
+        // condition variable with it, which must not happen while this is still notifying.
+        std::lock_guard<std::mutex> guard(pass.lock);
+        running->outcome = std::move(outcome);
+        running->done = true;
         pass.finished.notify_all();
     });
 }

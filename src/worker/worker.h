@@ -36,8 +36,9 @@ public:
         bool reportProgress = true;  // false: bytesRead is never called
         int threads = 1;             // files checksummed at once
     };
-    // The number of cores, at most 16.
+    // The number of cores this process may use, at most kMostThreads.
     static int defaultThreadCount();
+    static constexpr int kMostThreads = 16;
 
     Worker(Ports ports, Options options);
     // Ends the thread if it runs.

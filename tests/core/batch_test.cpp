@@ -133,6 +133,9 @@ TEST(Batch, NothingToVerifyAndUsageErrors) {
         {{"--batch", "--algorithm", "crc64", "x"}, "unknown algorithm 'crc64'"},
         {{"--batch", "--frobnicate", "x"}, "unknown option '--frobnicate'"},
         {{"--batch", "--save"}, "needs a value"},
+        {{"--batch", "--jobs", "0", "x"}, "--jobs takes a number from 1 to 16, not '0'"},
+        {{"--batch", "--jobs", "4x", "x"}, "not '4x'"},
+        {{"--batch", "--jobs", "17", "x"}, "not '17'"},
         {{"--save", "out.sfv", "x"}, "need --batch"},
         // An empty argument names no file (it is not the working folder).
         {{"--batch", ""}, "empty PATH"},

@@ -51,7 +51,7 @@ Tree makeTree(const TempDir& dir) {
     return tree;
 }
 
-TEST(Stress, RandomScriptLosesAndDuplicatesNothing) {
+void runRandomScript(int threads) {
     TempDir dir;
     const Tree tree = makeTree(dir);
     RecordingWindow window;
@@ -70,6 +70,7 @@ TEST(Stress, RandomScriptLosesAndDuplicatesNothing) {
     };
     TWTallwick::StartOptions start;
     start.passInterval = 0.001;
+    start.workerThreads = threads;
     tallwick.applicationWillFinishLaunching(start);
 
     std::mt19937 random(20261222);
@@ -200,6 +201,14 @@ TEST(Stress, RandomScriptLosesAndDuplicatesNothing) {
     EXPECT_EQ(counts.files, tallwick.records.size());
     EXPECT_EQ(counts.files, counts.verified + counts.failed + counts.errors);
     tallwick.applicationWillTerminate();
+}
+
+// With one worker thread and with a pool.
+TEST(Stress, RandomScriptLosesAndDuplicatesNothing) {
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " worker threads");
+        runRandomScript(threads);
+    }
 }
 
 }  // namespace
