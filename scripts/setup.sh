@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
-  libssl-dev libisal-dev
+  libssl-dev libisal-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy libclang-rt-14-dev
   rhash cksfv coreutils time python3

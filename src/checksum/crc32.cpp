@@ -1,6 +1,7 @@
 #include "checksum/crc32.h"
 
 #include <isa-l/crc.h>
+#include <zlib.h>
 
 namespace {
 
@@ -71,4 +72,10 @@ std::uint32_t uulib_crc32(std::uint32_t crc, const unsigned char* buffer, std::u
     // crc32_gzip_refl inverts on the way in and out, exactly like the table routine, so
     // the two chain into each other freely.
     return crc32_gzip_refl(crc, buffer, length);
+}
+
+std::uint32_t crc32_join(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength) {
+    // zlib's CRC-32 is this one: the same polynomial, inverted on the way in and out.
+    return static_cast<std::uint32_t>(
+        crc32_combine(first, second, static_cast<z_off_t>(secondLength)));
 }

@@ -14,3 +14,7 @@ std::uint32_t uulib_crc32(std::uint32_t crc, const unsigned char* buffer, std::u
 
 // The same update through the table alone, eight bytes a step; the reference for the fast path.
 std::uint32_t crc32_by_table(std::uint32_t crc, const unsigned char* buffer, std::uint32_t length);
+
+// The CRC-32 of two streams one after the other, from the CRC of each and the second's length:
+// CRC-32 is linear, so the join is exact. Lets a large file be checksummed in parts at once.
+std::uint32_t crc32_join(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength);

@@ -2,7 +2,9 @@
 
 #include <sys/sysmacros.h>
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace {
 
@@ -11,6 +13,17 @@ char firstCharacterOf(const std::string& path) {
     std::ifstream in(path);
     char c = 0;
     return in.get(c) ? c : 0;
+}
+
+// Whether the device is a disk of a virtual machine (virtio or Xen): their drivers call every
+// disk rotating unless the host says otherwise, which says nothing of the store behind them, and
+// the host's own cache stands between. Reading several files at once is not what hurts there.
+bool isVirtualDisk(const std::string& block) {
+    std::error_code error;
+    const std::string device = std::filesystem::canonical(block, error).string();
+    return !error &&
+           (device.find("/virtio") != std::string::npos ||
+            device.find("/xen/") != std::string::npos || device.find("/vbd-") != std::string::npos);
 }
 
 }  // namespace
@@ -28,6 +41,9 @@ bool SysfsDiskRule::readRotational(std::uint64_t device) const {
     const auto id = static_cast<dev_t>(device);
     const std::string block =
         sysfs_ + "/dev/block/" + std::to_string(major(id)) + ":" + std::to_string(minor(id));
+    if (isVirtualDisk(block)) {
+        return false;
+    }
     // A whole disk has queue/ itself; a partition's queue is its disk's, one folder up.
     for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
         const char c = firstCharacterOf(block + queue);

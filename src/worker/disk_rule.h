@@ -16,8 +16,9 @@ public:
 
 // The kernel's answer: /sys/dev/block/MAJOR:MINOR/queue/rotational of the device, or of the
 // disk a partition belongs to. A device the kernel says nothing of (tmpfs, a network or FUSE
-// file system) does not rotate. Answers are kept per device. `sysfs` is the folder that
-// stands for /sys (tests give their own).
+// file system) does not rotate, and neither does a virtual machine's disk (virtio, Xen), whose
+// flag is the driver's default rather than the truth. Answers are kept per device. `sysfs` is the
+// folder that stands for /sys (tests give their own).
 class SysfsDiskRule : public DiskRule {
 public:
     explicit SysfsDiskRule(std::string sysfs = "/sys") : sysfs_(std::move(sysfs)) {}

@@ -56,6 +56,30 @@ void readAndDigest(const TWFileEntry& entry, FileSource& source, ChecksumAlgorit
     }
 }
 
+// Whether the file is read in parts on several threads rather than from its start to its end.
+bool readsInParts(ChecksumAlgorithm algorithm, const FileOpener::Opened& opened,
+                  const FileWatch& watch) {
+    return algorithm == ChecksumAlgorithm::CRC32 && watch.helpers != nullptr &&
+           opened.source->canReadAt() && worthReadingInParts(opened.size);
+}
+
+void readInParts(const TWFileEntry& entry, const FileOpener::Opened& opened, const FileWatch& watch,
+                 FileOutcome& outcome) {
+    const PartsOutcome parts = crcInParts(*opened.source, opened.size, *watch.helpers, watch);
+    switch (parts.ending) {
+        case PartsOutcome::Ending::stopped:
+            outcome.stopped = true;
+            break;
+        case PartsOutcome::Ending::failed:
+            outcome.record = errorRecord(entry, sentinels::unreadable, parts.reason);
+            break;
+        case PartsOutcome::Ending::done:
+            outcome.record =
+                finishedRecord(entry.filepath(), entry.expected(), crc32Text(parts.crc));
+            break;
+    }
+}
+
 void openAndDigest(const TWFileEntry& entry, ChecksumAlgorithm algorithm, FileOpener& opener,
                    const FileWatch& watch, FileOutcome& outcome) {
     outcome.size = fileSizeWithoutFollowingLink(entry.filepath()).value_or(0);
@@ -75,7 +99,11 @@ void openAndDigest(const TWFileEntry& entry, ChecksumAlgorithm algorithm, FileOp
     if (watch.opened) {
         watch.opened(outcome.size);
     }
-    readAndDigest(entry, *opened.source, algorithm, watch, outcome);
+    if (readsInParts(algorithm, opened, watch)) {
+        readInParts(entry, opened, watch, outcome);
+    } else {
+        readAndDigest(entry, *opened.source, algorithm, watch, outcome);
+    }
 }
 
 }  // namespace

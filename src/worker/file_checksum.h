@@ -5,6 +5,7 @@
 
 #include "checksum/checksum.h"
 #include "model/file_entry.h"
+#include "worker/crc_in_parts.h"
 #include "worker/file_reader.h"
 
 // The work on one file, on whichever thread runs it: open, read, digest, and the record that
@@ -19,9 +20,12 @@ struct FileOutcome {
 
 // What the work on one file tells as it goes; every member may be empty.
 struct FileWatch {
-    std::function<bool()> goOn;                         // asked after every read
+    // Asked after every read; by several threads at once while a file is read in parts.
+    std::function<bool()> goOn;
     std::function<void(std::uint64_t size)> opened;     // once the file is open, before reads
     std::function<void(std::uint64_t bytes)> progress;  // after every piece fed
+    // Threads a large file's CRC-32 may be read in parts with; null: one reader always.
+    HelperBudget* helpers = nullptr;
 };
 
 // The algorithm for `entry`: its expected checksum's length names it, otherwise `chosen`.

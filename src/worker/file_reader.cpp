@@ -20,6 +20,21 @@ public:
 
     std::string errorReason() const override { return std::strerror(error_); }
 
+    bool canReadAt() const override { return true; }
+    std::int64_t readAt(std::uint64_t offset, unsigned char* into, std::size_t length,
+                        int& error) const override {
+        for (;;) {
+            const ssize_t n = ::pread(fd_, into, length, static_cast<off_t>(offset));
+            if (n >= 0) {
+                return n;
+            }
+            if (errno != EINTR) {
+                error = errno;
+                return -1;
+            }
+        }
+    }
+
     Read next(const unsigned char*& piece, std::size_t& length) override {
         if (position_ == filled_ && !refill()) {
             return failed_ ? Read::error : Read::end;
@@ -92,6 +107,11 @@ std::string FileSource::errorReason() const {
     return std::strerror(EIO);
 }
 
+std::int64_t FileSource::readAt(std::uint64_t, unsigned char*, std::size_t, int& error) const {
+    error = ENOTSUP;
+    return -1;
+}
+
 // One buffer for each thread that reads: a thread reads one file at a time, and the
 // threads of the pool never share one.
 std::vector<unsigned char>& PosixFileOpener::threadBuffer() {
@@ -128,5 +148,6 @@ FileOpener::Opened PosixFileOpener::open(const std::string& path) {
     // Reads of a regular file never block, O_NONBLOCK or not. The advice only helps the
     // kernel read ahead; whether it takes it changes nothing.
     (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return {Outcome::opened, std::make_unique<PosixFileSource>(fd, threadBuffer()), ""};
+    return {Outcome::opened, std::make_unique<PosixFileSource>(fd, threadBuffer()), "",
+            static_cast<std::uint64_t>(info.st_size)};
 }

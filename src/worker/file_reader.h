@@ -22,6 +22,15 @@ public:
     virtual Read next(const unsigned char*& piece, std::size_t& length) = 0;
     // Why the last read failed; a source that knows no better says "Input/output error".
     virtual std::string errorReason() const;
+
+    // Reading at an offset, for a large file read in parts on several threads at once; several
+    // threads may call readAt together, but not while next() is used. A source that cannot
+    // read so says false to canReadAt() and is read with next() alone.
+    virtual bool canReadAt() const { return false; }
+    // Up to `length` bytes at `offset` into `into`: the count read, 0 at the end of the file,
+    // -1 when the read failed (then `error` is the system's error number).
+    virtual std::int64_t readAt(std::uint64_t offset, unsigned char* into, std::size_t length,
+                                int& error) const;
 };
 
 class FileOpener {
@@ -35,6 +44,7 @@ public:
         Outcome outcome = Outcome::missing;
         std::unique_ptr<FileSource> source;  // set when opened
         std::string reason;                  // why it was not opened, when it was not
+        std::uint64_t size = 0;              // the opened file's size, 0 when not known
     };
 
     virtual ~FileOpener() = default;

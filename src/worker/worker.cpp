@@ -61,7 +61,8 @@ int Worker::defaultThreadCount() {
     return std::clamp(cores, 1, kMostThreads);
 }
 
-Worker::Worker(Ports ports, Options options) : ports_(ports), options_(options) {
+Worker::Worker(Ports ports, Options options)
+    : ports_(ports), options_(options), helpers_(std::max(1, options.threads) - 1) {
     options_.threads = std::max(1, options_.threads);
 }
 
@@ -246,6 +247,8 @@ void Worker::submit(Pass& pass, FileEntryRef entry, bool rotating) {
         watch.progress = [running](std::uint64_t bytes) {
             running->bytes.store(bytes, std::memory_order_relaxed);
         };
+        // A large file of a disk that does not rotate may be read in parts at once.
+        watch.helpers = running->rotating ? nullptr : &helpers_;
         FileOutcome outcome =
             checksumFile(*running->entry, running->algorithm, *fileOpener_.load(), watch);
         // Told under the lock: once the pass sees its last file done it may end, and its

@@ -9,6 +9,7 @@
 #include "model/file_entry.h"
 #include "model/linked_list.h"
 #include "model/record_sink.h"
+#include "worker/crc_in_parts.h"
 #include "worker/disk_rule.h"
 #include "worker/file_reader.h"
 #include "worker/thread_pool.h"
@@ -88,6 +89,7 @@ private:
     SysfsDiskRule sysfsDisks_;
     std::atomic<DiskRule*> diskRule_{&sysfsDisks_};
     std::unique_ptr<ThreadPool> pool_;
+    HelperBudget helpers_;  // threads beyond the pool's that large files may be read with
 
     std::thread thread_;
     std::mutex timerLock_;

@@ -3,10 +3,15 @@
 // files of a rotating disk are read one at a time.
 #include <gtest/gtest.h>
 
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <random>
@@ -21,6 +26,9 @@
 #include "platform/queued_main_thread.h"
 #include "recording_window.h"
 #include "temp_dir.h"
+#include "worker/crc_in_parts.h"
+#include "worker/disk_rule.h"
+#include "worker/file_checksum.h"
 
 namespace {
 
@@ -306,6 +314,134 @@ TEST(WorkerPool, FilesOfARotatingDiskAreReadOneAtATimeInQueueOrder) {
         std::vector<std::string> recorded = recordedPaths(tallwick.records);
         std::sort(recorded.begin(), recorded.end());
         EXPECT_EQ(recorded, paths);
+    }
+}
+
+// A file in memory that may be read at offsets, as a large file is read in parts; it can fail
+// at an offset, and end early (a file cut short as it is read) or late (one that grew).
+class MemorySource : public FileSource {
+public:
+    explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::uint64_t failAt = UINT64_MAX;  // a read reaching this offset fails with EIO
+    Read next(const unsigned char*&, std::size_t&) override { return Read::error; }
+    bool canReadAt() const override { return true; }
+    std::int64_t readAt(std::uint64_t offset, unsigned char* into, std::size_t length,
+                        int& error) const override {
+        if (offset + length > failAt) {
+            error = EIO;
+            return -1;
+        }
+        if (offset >= bytes_.size()) {
+            return 0;
+        }
+        const std::size_t count = std::min<std::size_t>(length, bytes_.size() - offset);
+        std::memcpy(into, bytes_.data() + offset, count);
+        return static_cast<std::int64_t>(count);
+    }
+
+private:
+    std::string bytes_;
+};
+
+std::string patternOf(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::mt19937 random(3);
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random());
+    }
+    return bytes;
+}
+
+// The parts' CRCs joined give the CRC of the whole, for sizes on both sides of every kind of
+// boundary: a part's, a read's, a piece's, and none at all.
+TEST(CrcInParts, TheJoinedCrcIsTheCrcOfTheWhole) {
+    const std::string all = patternOf(3 * kPartSize + 2);
+    const std::uint64_t sizes[] = {0,
+                                   1,
+                                   1023,
+                                   1024,
+                                   1025,
+                                   kPartSize - 1,
+                                   kPartSize,
+                                   kPartSize + 1,
+                                   2 * kPartSize + 262'145,
+                                   3 * kPartSize,
+                                   3 * kPartSize + 2};
+    for (const std::uint64_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string bytes = all.substr(0, size);
+        MemorySource source(bytes);
+        HelperBudget budget(3);
+        std::uint64_t lastProgress = 0;
+        FileWatch watch;
+        watch.progress = [&](std::uint64_t done) {
+            EXPECT_GE(done, lastProgress);
+            lastProgress = done;
+        };
+        const PartsOutcome outcome = crcInParts(source, size, budget, watch);
+        ASSERT_EQ(outcome.ending, PartsOutcome::Ending::done);
+        EXPECT_EQ(crc32Text(outcome.crc), checksumOf(ChecksumAlgorithm::CRC32, bytes));
+        EXPECT_EQ(outcome.bytes, size);
+        EXPECT_EQ(lastProgress, size);
+        EXPECT_EQ(budget.take(99), 3) << "every helper is given back";
+    }
+}
+
+TEST(CrcInParts, AFileThatChangesFailsOrStopsAsItShould) {
+    const std::uint64_t size = 5 * kPartSize + 77;
+    const std::string bytes = patternOf(size);
+    HelperBudget budget(4);
+    FileWatch plain;
+
+    MemorySource failing(bytes);
+    failing.failAt = 3 * kPartSize + 5;
+    PartsOutcome failed = crcInParts(failing, size, budget, plain);
+    EXPECT_EQ(failed.ending, PartsOutcome::Ending::failed);
+    EXPECT_EQ(failed.reason, std::strerror(EIO));
+
+    MemorySource shorter(bytes.substr(0, size - 100));  // cut short after it was opened
+    PartsOutcome cut = crcInParts(shorter, size, budget, plain);
+    EXPECT_EQ(cut.ending, PartsOutcome::Ending::failed);
+    EXPECT_EQ(cut.reason, "Changed while it was read");
+
+    const std::string grown = bytes + "written after the file was opened";
+    MemorySource longer(grown);
+    PartsOutcome whole = crcInParts(longer, size, budget, plain);
+    EXPECT_EQ(whole.ending, PartsOutcome::Ending::done);
+    EXPECT_EQ(crc32Text(whole.crc), checksumOf(ChecksumAlgorithm::CRC32, grown));
+
+    std::atomic<int> asked{0};
+    FileWatch stopping;
+    stopping.goOn = [&asked] { return ++asked < 40; };  // Stop comes while the parts are read
+    MemorySource stopped(bytes);
+    EXPECT_EQ(crcInParts(stopped, size, budget, stopping).ending, PartsOutcome::Ending::stopped);
+    EXPECT_EQ(budget.take(99), 4);
+}
+
+// The kernel's word on rotation, read from a folder laid out as /sys is.
+TEST(SysfsDiskRule, ReadsTheDisksFlagAndTrustsNoVirtualDisk) {
+    TempDir sys;
+    auto disk = [&](const std::string& device, const std::string& id, const char* rotational) {
+        sys.write(device + "/queue/rotational", rotational);
+        sys.mkdir("dev/block");
+        std::filesystem::create_directory_symlink(sys / device, sys / ("dev/block/" + id));
+    };
+    disk("devices/pci0000:00/0000:00:1f.2/ata1/host0/block/sda", "8:0", "1\n");
+    disk("devices/pci0000:00/0000:00:1d.0/nvme/nvme0/nvme0n1", "259:0", "0\n");
+    disk("devices/pci0000:00/0000:00:02.0/virtio1/block/vda", "254:0", "1\n");
+    // A partition: its queue is its disk's.
+    const std::string partition =
+        sys.mkdir("devices/pci0000:00/0000:00:1f.2/ata1/host0/block/sda/sda1");
+    std::filesystem::create_directory_symlink(partition, sys / "dev/block/8:1");
+    struct Case {
+        unsigned major, minor;
+        bool rotating;
+    };
+    SysfsDiskRule rule(sys.path());
+    for (const Case& c : {Case{8, 0, true}, Case{8, 1, true}, Case{259, 0, false},
+                          Case{254, 0, false}, Case{0, 45, false}}) {
+        SCOPED_TRACE(std::to_string(c.major) + ":" + std::to_string(c.minor));
+        EXPECT_EQ(rule.isRotating(makedev(c.major, c.minor)), c.rotating);
     }
 }
 
