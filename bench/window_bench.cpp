@@ -22,6 +22,7 @@
 #include "controller/tallwick.h"
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
+#include "ui/start_settings.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ struct Window {
     TWTallwick tallwick{window.outlets(), mainThread};
     Window() {
         window.connectController(&tallwick);
-        tallwick.applicationWillFinishLaunching();
+        tallwick.applicationWillFinishLaunching(windowStartOptions());
     }
     ~Window() { tallwick.applicationWillTerminate(); }
 

@@ -1,8 +1,6 @@
 #include "ui/window_app.h"
 
 #include <QApplication>
-#include <QSettings>
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +11,7 @@
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
 #include "ui/single_instance.h"
+#include "ui/start_settings.h"
 
 namespace {
 
@@ -51,18 +50,6 @@ void bringForward(QWidget& window) {
     window.activateWindow();
 }
 
-// The setting "worker_threads" says how many files are checksummed at once: 1 reads one
-// file after the other; absent or not a number, one per core.
-TWTallwick::StartOptions startOptions() {
-    TWTallwick::StartOptions options;
-    bool given = false;
-    const int threads = QSettings().value(QStringLiteral("worker_threads")).toInt(&given);
-    options.workerThreads = given && threads > 0
-                                ? std::min(threads, TWTallwick::mostWorkerThreads())
-                                : TWTallwick::defaultWorkerThreads();
-    return options;
-}
-
 }  // namespace
 
 extern "C" int tallwick_window_main(int argc, char** argv) {
@@ -91,7 +78,7 @@ extern "C" int tallwick_window_main(int argc, char** argv) {
     window.connectController(&tallwick);
     QObject::connect(&*application, &QCoreApplication::aboutToQuit, &window,
                      [&tallwick] { tallwick.applicationWillTerminate(); });
-    tallwick.applicationWillFinishLaunching(startOptions());
+    tallwick.applicationWillFinishLaunching(windowStartOptions());
     for (const std::string& file : files) {
         tallwick.openFile(file);
     }
