@@ -13,34 +13,53 @@
 
 namespace {
 
-// Files in flight per thread of the pool: enough that no thread waits for the next while the
-// oldest file is still being read, few enough that memory stays small.
-constexpr std::size_t kFilesInFlightPerThread = 4;
+// Tasks in flight per thread of the pool: enough that no thread waits for the next while the
+// oldest is still being read, few enough that memory stays small.
+constexpr std::size_t kTasksInFlightPerThread = 4;
+// Small files go to the pool in runs, so that handing work over costs little beside reading:
+// a run ends at this many files or bytes.
+constexpr std::size_t kFilesPerRun = 32;
+constexpr std::uint64_t kBytesPerRun = std::uint64_t{512} << 10;
 // How often the progress of the oldest file in flight is shown while it is read.
 constexpr std::chrono::milliseconds kProgressPeriod{15};
 
 }  // namespace
 
-// One file handed to the pool.
-struct Worker::Job {
+// An entry taken from the queue, with what the pass needs to know of its file to hand it on.
+struct Worker::Taken {
+    FileEntryRef entry;
+    std::uint64_t size = 0;  // as stat says; 0 when there is nothing to stat
+    bool rotating = false;
+};
+
+// One file of a task, and how it ended.
+struct Worker::Item {
     FileEntryRef entry;
     ChecksumAlgorithm algorithm = ChecksumAlgorithm::CRC32;
-    bool rotating = false;
-    std::atomic<bool> opened{false};
-    std::atomic<std::uint64_t> size{0};
-    std::atomic<std::uint64_t> bytes{0};
-    bool shown = false;  // its fileOpened has been told
-    bool done = false;   // under Pass::lock
     FileOutcome outcome;
 };
 
-// What one pass has done so far, and its files in flight, oldest first.
+// A run of consecutive files of the queue that one thread of the pool checksums in order: one
+// file when it is large or on a rotating disk, several small ones otherwise.
+struct Worker::Job {
+    std::vector<Item> items;
+    std::uint64_t bytes = 0;  // the files' sizes, as far as known
+    bool rotating = false;
+    // How far a job of one file has come, told while it is read.
+    std::atomic<bool> opened{false};
+    std::atomic<std::uint64_t> size{0};
+    std::atomic<std::uint64_t> bytesRead{0};
+    bool shown = false;  // its one file's fileOpened has been told
+    bool done = false;   // under Pass::lock; then every item's outcome is there
+};
+
+// What one pass has done so far, and its tasks in flight, oldest first.
 struct Worker::Pass {
     int openedCount = 0;
     bool started = false;
     bool stopped = false;
     bool broken = false;  // a file has left no record for a Stop: none after it may either
-    FileEntryRef held;    // taken, but waiting for the rotating disk to be free
+    Taken held;           // taken, but not yet in a task: the next one begins with it
     std::deque<std::unique_ptr<Job>> inFlight;
     bool rotatingInFlight = false;
     std::mutex lock;
@@ -164,10 +183,7 @@ FileEntryRef Worker::takeEntry(Pass& pass) {
     if (terminating_ || pass.stopped) {
         return nullptr;
     }
-    FileEntryRef entry = std::exchange(pass.held, nullptr);
-    if (!entry) {
-        entry = ports_.queue.dequeue();
-    }
+    FileEntryRef entry = ports_.queue.dequeue();
     if (entry && !ports_.continueProcessing) {
         pass.stopped = true;  // the entry just taken goes with the rest of the queue
         return nullptr;
@@ -212,122 +228,176 @@ void Worker::pooledPass(Pass& pass) {
     dropInFlight(pass);
 }
 
+Worker::Taken Worker::takeForPool(Pass& pass) {
+    if (pass.held.entry) {
+        return std::exchange(pass.held, Taken{});
+    }
+    Taken taken;
+    taken.entry = takeEntry(pass);
+    if (taken.entry) {
+        struct stat info {};
+        const std::string& path = taken.entry->filepath();
+        if (path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0) {
+            taken.size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
+            taken.rotating = diskRule_.load()->isRotating(static_cast<std::uint64_t>(info.st_dev));
+        }
+    }
+    return taken;
+}
+
+// Whether `taken` may join the run `job` is gathering.
+bool Worker::joinsRun(const Job& job, const Taken& taken) {
+    return !job.rotating && !taken.rotating && job.items.size() < kFilesPerRun &&
+           job.bytes + taken.size <= kBytesPerRun;
+}
+
 bool Worker::fillWindow(Pass& pass) {
-    const std::size_t window = kFilesInFlightPerThread * static_cast<std::size_t>(pool_->size());
+    const std::size_t window = kTasksInFlightPerThread * static_cast<std::size_t>(pool_->size());
     while (pass.inFlight.size() < window) {
-        FileEntryRef entry = takeEntry(pass);
-        if (!entry) {
+        Taken taken = takeForPool(pass);
+        if (!taken.entry) {
             break;
         }
-        const bool rotating = isOnRotatingDisk(entry->filepath());
-        if (rotating && pass.rotatingInFlight) {
-            pass.held = std::move(entry);  // one file of a rotating disk at a time
+        if (taken.rotating && pass.rotatingInFlight) {
+            pass.held = std::move(taken);  // one file of a rotating disk at a time
             break;
         }
-        submit(pass, std::move(entry), rotating);
+        auto job = std::make_unique<Job>();
+        job->rotating = taken.rotating;
+        addItem(*job, std::move(taken));
+        while (!job->rotating) {
+            Taken next = takeForPool(pass);
+            if (!next.entry) {
+                break;
+            }
+            if (!joinsRun(*job, next)) {
+                pass.held = std::move(next);
+                break;
+            }
+            addItem(*job, std::move(next));
+        }
+        submit(pass, std::move(job));
     }
     return !pass.inFlight.empty() && !pass.stopped && !terminating_;
 }
 
-void Worker::submit(Pass& pass, FileEntryRef entry, bool rotating) {
-    auto job = std::make_unique<Job>();
-    job->algorithm = algorithmForEntry(*entry, ports_.algorithms.chosenAlgorithm());
-    job->entry = std::move(entry);
-    job->rotating = rotating;
-    pass.rotatingInFlight = pass.rotatingInFlight || rotating;
+void Worker::addItem(Job& job, Taken taken) {
+    Item item;
+    item.algorithm = algorithmForEntry(*taken.entry, ports_.algorithms.chosenAlgorithm());
+    item.entry = std::move(taken.entry);
+    job.bytes += taken.size;
+    job.items.push_back(std::move(item));
+}
+
+void Worker::submit(Pass& pass, std::unique_ptr<Job> job) {
+    pass.rotatingInFlight = pass.rotatingInFlight || job->rotating;
     Job* running = job.get();
     pass.inFlight.push_back(std::move(job));
     pool_->submit([this, &pass, running] {
-        FileWatch watch;
-        watch.goOn = [this] { return shouldGoOn(); };
-        watch.opened = [running](std::uint64_t size) {
-            running->size.store(size, std::memory_order_relaxed);
-            running->opened.store(true, std::memory_order_release);
-        };
-        watch.progress = [running](std::uint64_t bytes) {
-            running->bytes.store(bytes, std::memory_order_relaxed);
-        };
-        // A large file of a disk that does not rotate may be read in parts at once.
-        watch.helpers = running->rotating ? nullptr : &helpers_;
-        FileOutcome outcome =
-            checksumFile(*running->entry, running->algorithm, *fileOpener_.load(), watch);
-        // Told under the lock: once the pass sees its last file done it may end, and its
+        runJob(*running);
+        // Told under the lock: once the pass sees its last task done it may end, and its
         // condition variable with it, which must not happen while this is still notifying.
         std::lock_guard<std::mutex> guard(pass.lock);
-        running->outcome = std::move(outcome);
         running->done = true;
         pass.finished.notify_all();
     });
 }
 
-// Waits until the oldest file in flight is done, showing how far it has come meanwhile.
+// Checksums the job's files in order, on a thread of the pool; a Stop ends it at the file
+// it came in.
+void Worker::runJob(Job& job) {
+    FileWatch watch;
+    watch.goOn = [this] { return shouldGoOn(); };
+    if (job.items.size() == 1) {
+        watch.opened = [&job](std::uint64_t size) {
+            job.size.store(size, std::memory_order_relaxed);
+            job.opened.store(true, std::memory_order_release);
+        };
+        watch.progress = [&job](std::uint64_t bytes) {
+            job.bytesRead.store(bytes, std::memory_order_relaxed);
+        };
+        // A large file of a disk that does not rotate may be read in parts at once.
+        watch.helpers = job.rotating ? nullptr : &helpers_;
+    }
+    for (Item& item : job.items) {
+        item.outcome = checksumFile(*item.entry, item.algorithm, *fileOpener_.load(), watch);
+        if (item.outcome.stopped) {
+            break;  // the files after it are left as they are: not done
+        }
+    }
+}
+
+// Waits until the oldest task is done, showing how far its file has come meanwhile.
 void Worker::waitForHead(Pass& pass) {
     Job& head = *pass.inFlight.front();
     std::unique_lock<std::mutex> guard(pass.lock);
     while (!pass.finished.wait_for(guard, kProgressPeriod, [&head] { return head.done; })) {
         guard.unlock();
-        if (!head.shown && head.opened.load(std::memory_order_acquire)) {
-            head.shown = true;
-            ports_.progress.fileOpened(head.entry->filepath(), head.algorithm,
-                                       head.size.load(std::memory_order_relaxed));
-        }
-        if (head.shown && options_.reportProgress) {
-            ports_.progress.bytesRead(head.bytes.load(std::memory_order_relaxed));
-        }
+        showHeadProgress(head);
         guard.lock();
     }
 }
 
-// Hands the oldest file's record on, as the single worker would have.
+void Worker::showHeadProgress(Job& head) {
+    if (!head.shown && head.opened.load(std::memory_order_acquire)) {
+        head.shown = true;
+        const Item& item = head.items.front();
+        ports_.progress.fileOpened(item.entry->filepath(), item.algorithm,
+                                   head.size.load(std::memory_order_relaxed));
+    }
+    if (head.shown && options_.reportProgress) {
+        ports_.progress.bytesRead(head.bytesRead.load(std::memory_order_relaxed));
+    }
+}
+
+// Hands the oldest task's records on, as the single worker would have. A file that a Stop
+// cut short leaves no record, and neither does any file after it.
 void Worker::handOnHead(Pass& pass) {
     std::unique_ptr<Job> head = std::move(pass.inFlight.front());
     pass.inFlight.pop_front();
     if (head->rotating) {
         pass.rotatingInFlight = false;
     }
-    FileOutcome& outcome = head->outcome;
-    if (outcome.opened) {
-        ++pass.openedCount;
-        if (!head->shown) {
-            ports_.progress.fileOpened(head->entry->filepath(), head->algorithm, outcome.size);
+    const bool alone = head->items.size() == 1;
+    for (Item& item : head->items) {
+        FileOutcome& outcome = item.outcome;
+        if (outcome.opened) {
+            ++pass.openedCount;
+            if (!head->shown) {
+                ports_.progress.fileOpened(item.entry->filepath(), item.algorithm, outcome.size);
+            }
+            if (options_.reportProgress) {
+                ports_.progress.bytesRead(alone ? head->bytesRead.load() : outcome.size);
+            }
         }
-        if (options_.reportProgress) {
-            ports_.progress.bytesRead(head->bytes.load(std::memory_order_relaxed));
+        if (outcome.stopped) {
+            pass.stopped = true;
+            pass.broken = true;
+            return;
         }
-    }
-    if (outcome.stopped) {
-        pass.stopped = true;  // it and every file after it leave no record
-        pass.broken = true;
-    } else if (outcome.record && !terminating_) {
-        ports_.records.takeRecord(std::move(outcome.record));
+        if (outcome.record && !terminating_) {
+            ports_.records.takeRecord(std::move(outcome.record));
+        }
     }
 }
 
-// The files still in flight when the pass ends (a Stop, shut-down): the ones finished
-// before the Stop, with all before them, still get their records; the rest leave none.
+// The tasks still in flight when the pass ends (a Stop, shut-down): the files finished before
+// the Stop, with all before them, still get their records; the rest leave none. Each task is
+// waited for, as a thread of the pool may still be at it.
 void Worker::dropInFlight(Pass& pass) {
     while (!pass.inFlight.empty()) {
         waitForHead(pass);
-        Job& head = *pass.inFlight.front();
-        if (!pass.broken && !terminating_ && !head.outcome.stopped) {
+        if (!pass.broken && !terminating_) {
             handOnHead(pass);
             continue;
         }
         pass.broken = true;
-        if (head.shown) {
+        if (pass.inFlight.front()->shown) {
             ++pass.openedCount;  // its progress was shown, and has to end
         }
         pass.inFlight.pop_front();
     }
-    pass.held.reset();
-}
-
-bool Worker::isOnRotatingDisk(const std::string& path) {
-    struct stat info {};
-    if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
-        return false;
-    }
-    return diskRule_.load()->isRotating(static_cast<std::uint64_t>(info.st_dev));
+    pass.held = Taken{};
 }
 
 void Worker::endPass(Pass& pass) {

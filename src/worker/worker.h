@@ -67,6 +67,8 @@ public:
 
 private:
     struct Pass;
+    struct Taken;
+    struct Item;
     struct Job;
     void fileAddingThread();
     bool shouldGoOn() const;
@@ -75,11 +77,15 @@ private:
     void sequentialPass(Pass& pass);
     void pooledPass(Pass& pass);
     bool fillWindow(Pass& pass);
-    void submit(Pass& pass, FileEntryRef entry, bool rotating);
+    Taken takeForPool(Pass& pass);
+    static bool joinsRun(const Job& job, const Taken& taken);
+    void addItem(Job& job, Taken taken);
+    void submit(Pass& pass, std::unique_ptr<Job> job);
+    void runJob(Job& job);
     void waitForHead(Pass& pass);
+    void showHeadProgress(Job& head);
     void handOnHead(Pass& pass);
     void dropInFlight(Pass& pass);
-    bool isOnRotatingDisk(const std::string& path);
     void endPass(Pass& pass);
 
     Ports ports_;

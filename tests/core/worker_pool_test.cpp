@@ -290,7 +290,8 @@ TEST(WorkerPool, FilesOfARotatingDiskAreReadOneAtATimeInQueueOrder) {
     TempDir dir;
     std::vector<std::string> paths;
     for (int i = 0; i < 24; ++i) {
-        paths.push_back(dir.write("f" + std::to_string(100 + i), bytesFor(i, 5000)));
+        // Large enough that the pool takes each file on its own, not in a run of small ones.
+        paths.push_back(dir.write("f" + std::to_string(100 + i), bytesFor(i, 300'000)));
     }
     for (const bool rotating : {true, false}) {
         SCOPED_TRACE(rotating ? "rotating" : "not rotating");
