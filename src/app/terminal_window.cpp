@@ -32,6 +32,11 @@ void ProgressLine::setValue(double value) {
     redrawIfDue();
 }
 
+void ProgressLine::setJob(const std::string& job) {
+    job_ = escapedForOutput(job);
+    redrawIfDue();
+}
+
 void ProgressLine::setShown(bool shown) {
     shown_ = shown;
     if (!shown) {
@@ -57,7 +62,8 @@ void ProgressLine::redrawIfDue() {
     }
     lastDrawMs_ = now;
     const double percent = maximum_ > 0 ? 100.0 * value_ / maximum_ : 100.0;
-    std::fprintf(terminal_, "\r\033[K%s  %3.0f%%", status_.c_str(), percent > 100 ? 100 : percent);
+    std::fprintf(terminal_, "\r\033[K%s  %3.0f%%%s%s", status_.c_str(),
+                 percent > 100 ? 100 : percent, job_.empty() ? "" : "  ", job_.c_str());
     std::fflush(terminal_);
     onScreen_ = true;
 }
@@ -88,6 +94,7 @@ Outlets TerminalWindow::outlets() {
     o.textField_failedCount = &failed;
     o.textField_fileCount = &files;
     o.textField_status = &status;
+    o.textField_jobProgress = &job;
     o.textField_verifiedCount = &verified;
     o.tableView_fileList = &table;
     o.window_main = &window;

@@ -24,7 +24,8 @@ private:
     bool hidden_ = true;
 };
 
-// The progress line: status text and how far the current file has been read.
+// The progress line: status text, how far the current file has been read, and how far the
+// whole job has come.
 class ProgressLine {
 public:
     explicit ProgressLine(std::FILE* terminal) : terminal_(terminal) {}
@@ -35,6 +36,7 @@ public:
     void setStatus(const std::string& status);
     void setMaximum(double maximum);
     void setValue(double value);
+    void setJob(const std::string& job);
     void setShown(bool shown);
     // Takes the line off the terminal.
     void clear();
@@ -44,6 +46,7 @@ private:
 
     std::FILE* terminal_;  // null: nothing is shown
     std::string status_;   // escaped for output
+    std::string job_;
     double maximum_ = 0;
     double value_ = 0;
     bool shown_ = false;
@@ -58,6 +61,22 @@ public:
     void setStringValue(const std::string& text) override;
     std::string stringValue() const override { return text_; }
     void setHidden(bool hidden) override;
+
+private:
+    ProgressLine& line_;
+    std::string text_;
+};
+
+// The whole job's figures, drawn at the end of the progress line.
+class JobField : public Plain<TextField> {
+public:
+    explicit JobField(ProgressLine& line) : line_(line) {}
+    void setIntValue(std::int64_t value) override { setStringValue(std::to_string(value)); }
+    void setStringValue(const std::string& text) override {
+        text_ = text;
+        line_.setJob(text);
+    }
+    std::string stringValue() const override { return text_; }
 
 private:
     ProgressLine& line_;
@@ -120,12 +139,13 @@ public:
 struct TerminalWindow {
     // `terminal`: where the progress line goes, or null for none.
     TerminalWindow(std::FILE* terminal, int algorithmIndex)
-        : line(terminal), status(line), bar(line), popUp(algorithmIndex) {}
+        : line(terminal), status(line), job(line), bar(line), popUp(algorithmIndex) {}
     Outlets outlets();
 
     ProgressLine line;
     Plain<Control> button_recalculate, button_remove, button_save, button_stop;
     StatusField status;
+    JobField job;
     CountField errors, failed, files, verified;
     Bar bar;
     FixedPopUp popUp;

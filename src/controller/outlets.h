@@ -90,4 +90,6 @@ struct Outlets {
     TableView* tableView_fileList = nullptr;
     WindowSetup* window_main = nullptr;
     Sheets* sheets = nullptr;  // the sheets of the main window
+    // How far the whole job has come, beside the status line; a front end may have none.
+    TextField* textField_jobProgress = nullptr;
 };

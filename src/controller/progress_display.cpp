@@ -44,7 +44,26 @@ void TWTallwick::updateProgress(double value, const std::string& status) {
     progressBar_progress->setDoubleValue(value);
 }
 
+void TWTallwick::showJobProgress(const JobFigures& figures) {
+    if (textField_jobProgress == nullptr) {
+        return;
+    }
+    textField_jobProgress->setStringValue(jobProgress_.update(figures));
+    if (textField_jobProgress->isHidden()) {
+        textField_jobProgress->setHidden(false);
+    }
+}
+
+void TWTallwick::endJobProgress() {
+    jobProgress_.reset();
+    if (textField_jobProgress != nullptr && !textField_jobProgress->isHidden()) {
+        textField_jobProgress->setStringValue("");
+        textField_jobProgress->setHidden(true);
+    }
+}
+
 void TWTallwick::endProgress() {
+    endJobProgress();
     textField_status->setStringValue("");
     textField_status->setHidden(true);
     progressBar_progress->setHidden(true);

@@ -9,6 +9,7 @@
 
 #include "checksum/checksum.h"
 #include "controller/counts.h"
+#include "controller/job_progress.h"
 #include "controller/outlets.h"
 #include "controller/sheets.h"
 #include "model/file_entry.h"
@@ -76,6 +77,10 @@ public:
     void initProgress(const std::string& status, double minimum, double maximum);
     void updateProgress(double value, const std::string& status);
     void endProgress();
+    // The whole job's figures, shown beside the status line while a pass works.
+    void showJobProgress(const JobFigures& figures);
+    // The job is over: its figures go (endProgress does this too).
+    void endJobProgress();
     // Appends one record at the end of `records` and tells the table.
     void appendRecord(FileEntryRef record);
     const Counts& counts() { return counter_.update(records); }
@@ -120,6 +125,7 @@ private:
     MainThread& mainThread_;
     const std::string version_;
     RecordCounter counter_;
+    JobProgress jobProgress_;
     std::vector<PathInfo> walkStack_;  // the folders the walk is inside, outermost first
 
     // Runs what the worker has handed over and the main thread not yet taken, so that a

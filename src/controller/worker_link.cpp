@@ -65,6 +65,26 @@ void WorkerLink::bytesRead(std::uint64_t bytes) {
     });
 }
 
+void WorkerLink::jobProgress(const JobFigures& figures) {
+    {
+        std::lock_guard<std::mutex> guard(jobLock_);
+        jobFigures_ = figures;
+    }
+    if (jobInFlight_.load(std::memory_order_relaxed) ||
+        jobInFlight_.exchange(true, std::memory_order_acq_rel)) {
+        return;
+    }
+    mainThread_.post([this] {
+        jobInFlight_.store(false, std::memory_order_release);
+        JobFigures latest;
+        {
+            std::lock_guard<std::mutex> guard(jobLock_);
+            latest = jobFigures_;
+        }
+        tallwick_.showJobProgress(latest);
+    });
+}
+
 void WorkerLink::stopped() {
     mainThread_.post([this] { tallwick_.updateUI(); });
 }
@@ -73,6 +93,9 @@ void WorkerLink::passEnded(bool openedAny, bool started) {
     if (openedAny) {
         mainThread_.post([this] { tallwick_.endProgress(); });
     } else if (started) {
-        mainThread_.post([this] { tallwick_.popUpButton_checksum->setEnabled(true); });
+        mainThread_.post([this] {
+            tallwick_.endJobProgress();
+            tallwick_.popUpButton_checksum->setEnabled(true);
+        });
     }
 }

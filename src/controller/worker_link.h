@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "model/record_sink.h"
 #include "platform/main_thread.h"
@@ -28,6 +29,7 @@ public:
     void fileOpened(const std::string& path, ChecksumAlgorithm algorithm,
                     std::uint64_t size) override;
     void bytesRead(std::uint64_t bytes) override;
+    void jobProgress(const JobFigures& figures) override;
     void stopped() override;
     void passEnded(bool openedAny, bool started) override;
 
@@ -43,4 +45,8 @@ private:
     // Coalesced progress: the latest byte count and whether an update is on its way.
     std::atomic<std::uint64_t> progressBytes_{0};
     std::atomic<bool> progressInFlight_{false};
+    // Coalesced job figures, the same way.
+    std::mutex jobLock_;
+    JobFigures jobFigures_;  // under jobLock_
+    std::atomic<bool> jobInFlight_{false};
 };

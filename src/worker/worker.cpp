@@ -22,6 +22,10 @@ constexpr std::size_t kFilesPerRun = 32;
 constexpr std::uint64_t kBytesPerRun = std::uint64_t{512} << 10;
 // How often the progress of the oldest file in flight is shown while it is read.
 constexpr std::chrono::milliseconds kProgressPeriod{15};
+// How often the whole job's figures are told.
+constexpr std::chrono::milliseconds kJobPeriod{100};
+
+using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
@@ -35,6 +39,7 @@ struct Worker::Taken {
 // One file of a task, and how it ended.
 struct Worker::Item {
     FileEntryRef entry;
+    std::uint64_t size = 0;  // as stat said when it was taken
     ChecksumAlgorithm algorithm = ChecksumAlgorithm::CRC32;
     FileOutcome outcome;
 };
@@ -55,6 +60,10 @@ struct Worker::Job {
 
 // What one pass has done so far, and its tasks in flight, oldest first.
 struct Worker::Pass {
+    JobFigures job;
+    std::uint64_t filesTaken = 0;  // from the queue, by this pass
+    Clock::time_point startedAt;
+    Clock::time_point jobToldAt;
     int openedCount = 0;
     bool started = false;
     bool stopped = false;
@@ -188,8 +197,12 @@ FileEntryRef Worker::takeEntry(Pass& pass) {
         pass.stopped = true;  // the entry just taken goes with the rest of the queue
         return nullptr;
     }
+    if (entry) {
+        ++pass.filesTaken;
+    }
     if (entry && !pass.started) {
         pass.started = true;
+        pass.startedAt = Clock::now();
         ports_.progress.passStarted();
     }
     return entry;
@@ -203,12 +216,20 @@ void Worker::sequentialPass(Pass& pass) {
         watch.goOn = [this] { return shouldGoOn(); };
         watch.opened = [this, &entry, algorithm, &pass](std::uint64_t size) {
             ++pass.openedCount;
+            ++pass.job.filesSized;
+            pass.job.bytesKnown += size;
             ports_.progress.fileOpened(entry->filepath(), algorithm, size);
         };
         if (options_.reportProgress) {
-            watch.progress = [this](std::uint64_t bytes) { ports_.progress.bytesRead(bytes); };
+            watch.progress = [this, &pass](std::uint64_t bytes) {
+                ports_.progress.bytesRead(bytes);
+                tellJob(pass, bytes, false);
+            };
         }
         FileOutcome outcome = checksumFile(*entry, algorithm, *fileOpener_.load(), watch);
+        if (!outcome.stopped) {
+            fileDone(pass, outcome.opened ? outcome.size : 0);
+        }
         if (outcome.stopped) {
             pass.stopped = true;
         } else if (outcome.record && !terminating_) {
@@ -235,12 +256,14 @@ Worker::Taken Worker::takeForPool(Pass& pass) {
     Taken taken;
     taken.entry = takeEntry(pass);
     if (taken.entry) {
+        ++pass.job.filesSized;
         struct stat info {};
         const std::string& path = taken.entry->filepath();
         if (path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0) {
             taken.size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
             taken.rotating = diskRule_.load()->isRotating(static_cast<std::uint64_t>(info.st_dev));
         }
+        pass.job.bytesKnown += taken.size;
     }
     return taken;
 }
@@ -285,6 +308,7 @@ void Worker::addItem(Job& job, Taken taken) {
     Item item;
     item.algorithm = algorithmForEntry(*taken.entry, ports_.algorithms.chosenAlgorithm());
     item.entry = std::move(taken.entry);
+    item.size = taken.size;
     job.bytes += taken.size;
     job.items.push_back(std::move(item));
 }
@@ -333,21 +357,23 @@ void Worker::waitForHead(Pass& pass) {
     std::unique_lock<std::mutex> guard(pass.lock);
     while (!pass.finished.wait_for(guard, kProgressPeriod, [&head] { return head.done; })) {
         guard.unlock();
-        showHeadProgress(head);
+        showHeadProgress(pass, head);
         guard.lock();
     }
 }
 
-void Worker::showHeadProgress(Job& head) {
+void Worker::showHeadProgress(Pass& pass, Job& head) {
     if (!head.shown && head.opened.load(std::memory_order_acquire)) {
         head.shown = true;
         const Item& item = head.items.front();
         ports_.progress.fileOpened(item.entry->filepath(), item.algorithm,
                                    head.size.load(std::memory_order_relaxed));
     }
+    const std::uint64_t bytes = head.bytesRead.load(std::memory_order_relaxed);
     if (head.shown && options_.reportProgress) {
-        ports_.progress.bytesRead(head.bytesRead.load(std::memory_order_relaxed));
+        ports_.progress.bytesRead(bytes);
     }
+    tellJob(pass, head.shown ? bytes : 0, false);
 }
 
 // Hands the oldest task's records on, as the single worker would have. A file that a Stop
@@ -375,6 +401,7 @@ void Worker::handOnHead(Pass& pass) {
             pass.broken = true;
             return;
         }
+        fileDone(pass, item.size);
         if (outcome.record && !terminating_) {
             ports_.records.takeRecord(std::move(outcome.record));
         }
@@ -417,4 +444,25 @@ void Worker::endPass(Pass& pass) {
         passWorking_ = false;
     }
     ports_.progress.passEnded(pass.openedCount > 0, pass.started);
+}
+
+void Worker::fileDone(Pass& pass, std::uint64_t size) {
+    ++pass.job.filesDone;
+    pass.job.bytesDone += size;
+    tellJob(pass, 0, pass.job.filesDone == pass.filesTaken && ports_.queue.count() == 0);
+}
+
+// Tells the job's figures if it is time, or `now`; `reading` bytes of a file not yet done
+// count as done.
+void Worker::tellJob(Pass& pass, std::uint64_t reading, bool now) {
+    const Clock::time_point at = Clock::now();
+    if (!now && at - pass.jobToldAt < kJobPeriod) {
+        return;
+    }
+    pass.jobToldAt = at;
+    JobFigures figures = pass.job;
+    figures.filesQueued = pass.filesTaken + ports_.queue.count();
+    figures.bytesDone += reading;
+    figures.seconds = std::chrono::duration<double>(at - pass.startedAt).count();
+    ports_.progress.jobProgress(figures);
 }

@@ -83,10 +83,12 @@ private:
     void submit(Pass& pass, std::unique_ptr<Job> job);
     void runJob(Job& job);
     void waitForHead(Pass& pass);
-    void showHeadProgress(Job& head);
+    void showHeadProgress(Pass& pass, Job& head);
     void handOnHead(Pass& pass);
     void dropInFlight(Pass& pass);
     void endPass(Pass& pass);
+    void fileDone(Pass& pass, std::uint64_t size);
+    void tellJob(Pass& pass, std::uint64_t reading, bool now);
 
     Ports ports_;
     Options options_;

@@ -17,6 +17,17 @@ public:
     virtual ChecksumAlgorithm chosenAlgorithm() = 0;
 };
 
+// How far the whole job has come: the files of one pass, however many were added while it
+// ran. Sizes are known for the files the pass has looked at so far (`filesSized` of them).
+struct JobFigures {
+    std::uint64_t filesDone = 0;
+    std::uint64_t filesQueued = 0;  // done, in flight and waiting
+    std::uint64_t filesSized = 0;
+    std::uint64_t bytesDone = 0;
+    std::uint64_t bytesKnown = 0;
+    double seconds = 0;  // since the pass took its first file
+};
+
 // How far the work has come.
 class ProgressSink {
 public:
@@ -30,6 +41,9 @@ public:
                             std::uint64_t size) = 0;
     // `bytes` of the file shown last have been read and fed so far.
     virtual void bytesRead(std::uint64_t bytes) = 0;
+    // The whole job's figures, now and then while a pass works (a few times a second at most,
+    // and once more as it ends its last file).
+    virtual void jobProgress(const JobFigures& /*figures*/) {}
     // A Stop has emptied the queue.
     virtual void stopped() = 0;
     // The pass has ended. `openedAny`: it opened at least one file; `started`: it took one.

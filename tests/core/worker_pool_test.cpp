@@ -33,6 +33,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr double kNeverByTimer = 3600;  // seconds: no pass comes by the timer in a test
 
 struct Row {
     RecordState state;
@@ -130,7 +131,10 @@ std::vector<Row> checkedOnWorkerThread(int threads) {
     RecordingWindow window;
     QueuedMainThread main;
     TWTallwick tallwick(window.outlets(), main);
-    tallwick.applicationWillFinishLaunching({.workerThreads = threads});
+    // Only the wake-up at the end of intake starts the pass: the pending queue hands out its
+    // newest entry first, so a pass that began during intake would see another order.
+    tallwick.applicationWillFinishLaunching(
+        {.passInterval = kNeverByTimer, .workerThreads = threads});
     tallwick.processFiles({fixture().dir / "tree", fixture().listPath});
     const std::size_t wanted = 2 * Fixture::kFiles;
     EXPECT_TRUE(runMainUntil(main, [&] { return tallwick.records.size() >= wanted; }));
@@ -180,7 +184,8 @@ TEST(WorkerPool, AStopAtAnyMomentDropsExactlyTheUnfinishedFiles) {
         RecordingWindow window;
         QueuedMainThread main;
         TWTallwick tallwick(window.outlets(), main);
-        tallwick.applicationWillFinishLaunching({.workerThreads = 4});
+        tallwick.applicationWillFinishLaunching(
+            {.passInterval = kNeverByTimer, .workerThreads = 4});
         tallwick.processFiles({fixture().dir / "tree", fixture().listPath});
         const auto stopAt = Clock::now() + std::chrono::milliseconds(delayMs);
         runMainUntil(main, [&] { return Clock::now() >= stopAt; });
@@ -193,8 +198,12 @@ TEST(WorkerPool, AStopAtAnyMomentDropsExactlyTheUnfinishedFiles) {
 
         const std::vector<Row> rows = rowsOf(tallwick.records);
         ASSERT_LE(rows.size(), all.size());
-        EXPECT_TRUE(std::equal(rows.begin(), rows.end(), all.begin()))
-            << rows.size() << " records are not the first ones of one thread's list";
+        const auto firstDifference = std::mismatch(rows.begin(), rows.end(), all.begin());
+        EXPECT_TRUE(firstDifference.first == rows.end())
+            << "of " << rows.size() << " records, row " << (firstDifference.first - rows.begin())
+            << " is " << firstDifference.first->path << " " << firstDifference.first->result
+            << ", one thread gives " << firstDifference.second->path << " "
+            << firstDifference.second->result;
     }
 }
 
