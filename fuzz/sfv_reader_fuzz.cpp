@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "../tests/core/recording_window.h"
 #include "controller/tallwick.h"
 #include "platform/main_thread.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -78,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const TWFileEntry& record = *tallwick.records[row];
         check(record.result().size() == 8 || record.result().size() == 32 ||
               record.result().size() == 40 || record.result() == "Unreadable");
+        // Only a checksum of hexadecimal digits is checked against a file.
+        check(std::all_of(record.expected().begin(), record.expected().end(),
+                          [](char c) { return hexDigitValue(c) >= 0; }));
     }
     return 0;
 }

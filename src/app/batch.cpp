@@ -2,14 +2,14 @@
 
 #include <unistd.h>
 
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/console.h"
 #include "app/terminal_window.h"
 #include "controller/counts.h"
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
-#include "platform/argument_paths.h"
 #include "platform/file_system.h"
 #include "platform/main_thread.h"
 #include "platform/output_text.h"
@@ -62,19 +62,15 @@ void printRecords(const RecordList& records, const Counts& counts) {
                         " errors: " + std::to_string(counts.errors) + "\n");
 }
 
-// Hands each argument to intake, in order; one at which nothing exists is a "Missing" record.
+// Hands the arguments to intake, in order, as one intake; one at which nothing exists is a
+// "Missing" record.
 void takeIn(TWTallwick& tallwick, const BatchOptions& options) {
+    std::vector<std::string> paths;
+    paths.reserve(options.paths.size());
     for (const std::string& argument : options.paths) {
-        const std::string path = absolutePathForIntake(argument, options.workingFolder);
-        const int missing = missingPathError(path);
-        if (missing != 0) {
-            tallwick.appendRecord(TWFileEntry::make(images::error(), path, "",
-                                                    std::string(sentinels::missing),
-                                                    std::strerror(missing)));
-        } else {
-            tallwick.processFiles({path});
-        }
+        paths.push_back(absolutePathForIntake(argument, options.workingFolder));
     }
+    tallwick.processFiles(paths, {.missingPathsAreRecords = true});
 }
 
 int save(const TWTallwick& tallwick, const std::string& path) {

@@ -1,6 +1,7 @@
 #include "controller/tallwick.h"
 
 #include "controller/worker_link.h"
+#include "intake/sfv_reader.h"
 #include "tallwick_version.h"
 
 std::string TWTallwick::buildVersion() {
@@ -102,4 +103,18 @@ void TWTallwick::setFileOpener(FileOpener* opener) {
     if (worker_) {
         worker_->setFileOpener(opener);
     }
+}
+
+void TWTallwick::processFiles(const std::vector<std::string>& paths, PathIntake::Options options) {
+    PathIntake(*pendingFiles, intakeRecords_, options).processFiles(paths);
+    wakeWorker();
+}
+
+void TWTallwick::parseSFVFile(const std::string& path) {
+    readSFVFile(path, *pendingFiles, intakeRecords_);
+}
+
+void TWTallwick::IntakeRecords::takeRecord(FileEntryRef record) {
+    owner_.appendRecord(std::move(record));
+    owner_.updateUI();
 }

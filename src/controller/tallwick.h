@@ -12,9 +12,11 @@
 #include "controller/job_progress.h"
 #include "controller/outlets.h"
 #include "controller/sheets.h"
+#include "intake/path_intake.h"
 #include "model/file_entry.h"
 #include "model/linked_list.h"
 #include "model/record_list.h"
+#include "model/record_sink.h"
 #include "platform/file_system.h"
 #include "platform/main_thread.h"
 #include "platform/notification_center.h"
@@ -68,8 +70,11 @@ public:
     // Files were added: the worker takes them now, with the pop-up's choice as it is now.
     void wakeWorker();
 
-    // --- intake (intake/path_intake.cpp, intake/sfv_reader.cpp); main thread
-    void processFiles(const std::vector<std::string>& paths);
+    // --- intake (controller/tallwick.cpp, through intake/'s PathIntake and list reader);
+    // main thread. Each call is one intake, after which the worker is woken: within it a
+    // folder met twice, by any way, is walked once.
+    void processFiles(const std::vector<std::string>& paths, PathIntake::Options options = {});
+    void processPath(const std::string& path) { processFiles({path}); }
     void parseSFVFile(const std::string& path);
 
     // --- summary and progress (controller/progress_display.cpp); main thread
@@ -115,18 +120,22 @@ public:
     std::atomic<bool> continueProcessing{false};
 
 private:
-    // The folder walk (intake/path_intake.cpp).
-    void processPath(const std::string& path);
-    void walkFolder(const std::string& path, const PathInfo& folder);
-    // Whether the walk is already inside `folder` (same device and inode).
-    bool isOnWalkPath(const PathInfo& folder) const;
+    // Where intake's error records go: appended to `records`, the window updated after each.
+    class IntakeRecords : public RecordSink {
+    public:
+        explicit IntakeRecords(TWTallwick& owner) : owner_(owner) {}
+        void takeRecord(FileEntryRef record) override;
+
+    private:
+        TWTallwick& owner_;
+    };
+    IntakeRecords intakeRecords_{*this};
 
     NotificationCenter::Token removeObserver_ = 0;
     MainThread& mainThread_;
     const std::string version_;
     RecordCounter counter_;
     JobProgress jobProgress_;
-    std::vector<PathInfo> walkStack_;  // the folders the walk is inside, outermost first
 
     // Runs what the worker has handed over and the main thread not yet taken, so that a
     // command acts on every record finished before it.

@@ -78,13 +78,13 @@ void TWTallwick::recalculateClicked() {
     const std::vector<FileEntryRef> copy(records.begin(), records.end());
     records.clear();
     for (const FileEntryRef& record : copy) {
-        processFiles({record->filepath()});
+        processPath(record->filepath());
     }
     updateUI();
 }
 
 bool TWTallwick::openFile(const std::string& path) {
-    processFiles({path});
+    processPath(path);
     return true;
 }
 

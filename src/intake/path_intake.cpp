@@ -1,8 +1,8 @@
-// Path intake: every path handed to the program becomes a pending entry, a checksum list to
-// read, a folder to walk, or nothing.
-#include <algorithm>
+#include "intake/path_intake.h"
 
-#include "controller/tallwick.h"
+#include "intake/intake_failure.h"
+#include "intake/sfv_reader.h"
+#include "platform/argument_paths.h"
 #include "platform/path_text.h"
 
 namespace {
@@ -16,27 +16,46 @@ bool hasListExtension(const std::string& path) {
     return lowercaseString(pathExtension(path)) == "sfv";
 }
 
-bool sameItem(const PathInfo& a, const PathInfo& b) {
-    return a.device == b.device && a.inode == b.inode;
-}
-
 }  // namespace
 
-void TWTallwick::processFiles(const std::vector<std::string>& paths) {
+PathIntake::PathIntake(AIQueue<const TWFileEntry>& pending, RecordSink& errors, Options options)
+    : pending_(pending), errors_(errors), options_(options) {}
+
+void PathIntake::processFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-        processPath(path);
+        guardedIntake(path, errors_, [this, &path] {
+            if (!tookAsMissing(path)) {
+                takePath(path);
+            }
+        });
     }
-    wakeWorker();
 }
 
-void TWTallwick::processPath(const std::string& path) {
+bool PathIntake::tookAsMissing(const std::string& path) {
+    if (!options_.missingPathsAreRecords) {
+        return false;
+    }
+    const int missing = missingPathError(path);
+    if (missing == 0) {
+        return false;
+    }
+    errors_.takeRecord(TWFileEntry::make(images::error(), path, "", std::string(sentinels::missing),
+                                         systemMessage(missing)));
+    return true;
+}
+
+void PathIntake::processPath(const std::string& path) {
+    guardedIntake(path, errors_, [this, &path] { takePath(path); });
+}
+
+void PathIntake::takePath(const std::string& path) {
     if (isHidden(path)) {
         return;
     }
     const PathInfo info = pathInfo(path);
     if (hasListExtension(path)) {
         if (info.exists && !info.isFolder) {
-            parseSFVFile(path);
+            readSFVFile(path, pending_, errors_);
         }
         return;
     }
@@ -45,26 +64,21 @@ void TWTallwick::processPath(const std::string& path) {
         return;
     }
     // A file, or nothing at all: the worker finds out which.
-    pendingFiles->enqueue(TWFileEntry::make(images::pending(), path, "", ""));
+    pending_.enqueue(TWFileEntry::make(images::pending(), path, "", ""));
 }
 
-void TWTallwick::walkFolder(const std::string& path, const PathInfo& folder) {
-    if (isOnWalkPath(folder)) {
-        return;  // a link back into a folder being walked: entering it would never end
+void PathIntake::walkFolder(const std::string& path, const PathInfo& folder) {
+    if (!walked_.emplace(folder.device, folder.inode).second) {
+        return;  // walked already, or being walked: a link back into it would never end
     }
     // The listing is taken once, here; the entries are handled depth first in its order.
-    const std::vector<std::string> names = directoryContentsAtPath(path);
-    walkStack_.push_back(folder);
-    struct Leave {
-        std::vector<PathInfo>& stack;
-        ~Leave() { stack.pop_back(); }
-    } leave{walkStack_};
+    std::string whyNot;
+    const std::vector<std::string> names = directoryContentsAtPath(path, &whyNot);
+    if (!whyNot.empty()) {
+        errors_.takeRecord(unreadableRecord(path, std::move(whyNot)));
+        return;
+    }
     for (const std::string& name : names) {
         processPath(stringByAppendingPathComponent(path, name));
     }
-}
-
-bool TWTallwick::isOnWalkPath(const PathInfo& folder) const {
-    return std::any_of(walkStack_.begin(), walkStack_.end(),
-                       [&folder](const PathInfo& entered) { return sameItem(entered, folder); });
 }

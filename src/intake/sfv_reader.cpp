@@ -4,11 +4,14 @@
 // A list is taken as bytes: names are the file system's own bytes, whatever their encoding.
 // Lines are the pieces between line feeds, trimmed of white space at both ends; a line is a
 // name, one blank, and a checksum, split at the last blank.
+#include "intake/sfv_reader.h"
+
+#include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "checksum/checksum.h"
-#include "controller/tallwick.h"
+#include "intake/intake_failure.h"
+#include "platform/file_system.h"
 #include "platform/path_text.h"
 
 namespace {
@@ -98,53 +101,83 @@ bool readEntryLine(std::string_view piece, ListedFile& listed) {
     return true;
 }
 
-// Only the length names an algorithm here; the characters are the worker's to judge.
+// A checksum is recognized by its length (8, 32 or 40 hexadecimal digits: CRC-32, MD5 or
+// SHA-1) and only when every character is a hexadecimal digit: a field of the right length
+// holding anything else is no checksum, and the file it names is not judged by it.
 bool isRecognized(std::string_view checksum) {
-    const std::size_t length = characterCount(checksum);
-    return length == 8 || length == 32 || length == 40;
+    const std::size_t length = checksum.size();
+    return (length == 8 || length == 32 || length == 40) &&
+           std::all_of(checksum.begin(), checksum.end(),
+                       [](char c) { return hexDigitValue(c) >= 0; });
 }
 
-void addErrorRecord(TWTallwick& tallwick, FileEntryRef record) {
-    tallwick.appendRecord(std::move(record));
-    tallwick.updateUI();
-}
+class ListReader {
+public:
+    ListReader(AIQueue<const TWFileEntry>& pending, RecordSink& errors)
+        : pending_(pending), errors_(errors) {}
 
-void takeListedFile(TWTallwick& tallwick, std::string path, std::string_view checksum) {
-    const bool exists = fileExistsAtPath(path);
-    const bool recognized = isRecognized(checksum);
-    if (exists && recognized) {
-        tallwick.pendingFiles->enqueue(
-            TWFileEntry::make(images::pending(), std::move(path), std::string(checksum), ""));
-        return;
+    void read(const std::string& path) {
+        const FileContents contents = readWholeFile(path, kLargestChecksumList);
+        if (!contents.bytes) {
+            errors_.takeRecord(unreadableRecord(
+                path, contents.tooLarge ? "Too large to be a checksum list" : contents.whyNot));
+            return;
+        }
+        // Listed names are looked for in the list's own folder.
+        const std::string folder = stringByDeletingLastPathComponent(path);
+        std::string_view rest = withoutByteOrderMark(*contents.bytes);
+        for (;;) {
+            const std::size_t end = rest.find('\n');
+            ListedFile listed;
+            if (readEntryLine(rest.substr(0, end), listed)) {
+                takeListedFile(stringByAppendingPathComponent(folder, listed.name),
+                               listed.checksum);
+            }
+            if (end == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(end + 1);
+        }
     }
-    std::string expected(recognized ? checksum : sentinels::unknown);
-    std::string result(exists ? std::string_view() : sentinels::missing);
-    addErrorRecord(tallwick, TWFileEntry::make(images::error(), std::move(path),
-                                               std::move(expected), std::move(result)));
-}
+
+private:
+    void takeListedFile(std::string path, std::string_view checksum) {
+        const PathInfo info = pathInfo(path);
+        const bool recognized = isRecognized(checksum);
+        if (info.exists && recognized) {
+            pending_.enqueue(
+                TWFileEntry::make(images::pending(), std::move(path), std::string(checksum), ""));
+            return;
+        }
+        std::string expected(recognized ? checksum : sentinels::unknown);
+        std::string result(info.exists ? std::string_view() : sentinels::missing);
+        std::string reason = info.exists ? std::string() : whyMissing(path, info.error);
+        errors_.takeRecord(TWFileEntry::make(images::error(), std::move(path), std::move(expected),
+                                             std::move(result), std::move(reason)));
+    }
+
+    // Why nothing is at a listed file's path. The system's message is looked up once for
+    // a run of lines that fail alike: the lookup goes through the locale's translations,
+    // which would cost a long list of missing files a good part of its time.
+    std::string whyMissing(const std::string& path, int error) {
+        if (holdsNulByte(path)) {
+            return "Name holds a NUL byte";
+        }
+        if (error != lastError_) {
+            lastError_ = error;
+            lastMessage_ = systemMessage(error);
+        }
+        return lastMessage_;
+    }
+
+    AIQueue<const TWFileEntry>& pending_;
+    RecordSink& errors_;
+    int lastError_ = -1;
+    std::string lastMessage_;
+};
 
 }  // namespace
 
-void TWTallwick::parseSFVFile(const std::string& path) {
-    const std::optional<std::string> contents = contentsOfFile(path);
-    if (!contents) {
-        addErrorRecord(*this, TWFileEntry::make(images::error(), path, "",
-                                                std::string(sentinels::unreadable)));
-        return;
-    }
-    // Listed names are looked for in the list's own folder.
-    const std::string folder = stringByDeletingLastPathComponent(path);
-    std::string_view rest = withoutByteOrderMark(*contents);
-    for (;;) {
-        const std::size_t end = rest.find('\n');
-        ListedFile listed;
-        if (readEntryLine(rest.substr(0, end), listed)) {
-            takeListedFile(*this, stringByAppendingPathComponent(folder, listed.name),
-                           listed.checksum);
-        }
-        if (end == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(end + 1);
-    }
+void readSFVFile(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors) {
+    guardedIntake(path, errors, [&] { ListReader(pending, errors).read(path); });
 }

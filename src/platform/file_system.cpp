@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 #include <random>
 
 #include "platform/file_descriptor.h"
@@ -21,12 +23,78 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
+FileContents failedRead(std::string whyNot) {
+    FileContents contents;
+    contents.whyNot = std::move(whyNot);
+    return contents;
+}
+
+FileContents overTheLimit() {
+    FileContents contents;
+    contents.tooLarge = true;
+    contents.whyNot = systemMessage(EFBIG);
+    return contents;
+}
+
+// Reads an open regular file to its end, the bytes gathered as they come.
+FileContents readToEnd(int fd, std::uint64_t limit) {
+    FileContents contents;
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return failedRead(systemMessage(errno));
+        }
+        if (n == 0) {
+            contents.bytes = std::move(bytes);
+            return contents;
+        }
+        if (static_cast<std::uint64_t>(n) > limit - bytes.size()) {
+            return overTheLimit();
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace
+
+std::string whatIsThere(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return systemMessage(EISDIR);
+    }
+    if (S_ISFIFO(mode)) {
+        return "Is a named pipe";
+    }
+    if (S_ISSOCK(mode)) {
+        return "Is a socket";
+    }
+    if (S_ISCHR(mode)) {
+        return "Is a character device";
+    }
+    if (S_ISBLK(mode)) {
+        return "Is a block device";
+    }
+    return "Is not a regular file";
+}
+
+std::string systemMessage(int error) {
+    char buffer[256];
+    return ::strerror_r(error, buffer, sizeof buffer);
+}
 
 PathInfo pathInfo(const std::string& path) {
     struct stat info {};
     PathInfo result;
+    if (holdsNulByte(path)) {
+        result.error = ENOENT;
+        return result;
+    }
     if (::stat(path.c_str(), &info) != 0) {
+        result.error = errno;
         return result;
     }
     result.exists = true;
@@ -40,55 +108,79 @@ bool fileExistsAtPath(const std::string& path) {
     return pathInfo(path).exists;
 }
 
-std::vector<std::string> directoryContentsAtPath(const std::string& path) {
+std::vector<std::string> directoryContentsAtPath(const std::string& path, std::string* whyNot) {
     std::vector<std::string> names;
+    auto failed = [whyNot, &names](int error) {
+        if (whyNot != nullptr) {
+            *whyNot = systemMessage(error);
+        }
+        names.clear();
+        return names;
+    };
+    if (holdsNulByte(path)) {
+        return failed(ENOENT);
+    }
     std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
     if (!dir) {
-        return names;
+        return failed(errno);
     }
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-            continue;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            return errno == 0 ? names : failed(errno);
         }
-        names.emplace_back(name);
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+            names.emplace_back(name);
+        }
     }
-    return names;
 }
 
 std::optional<std::uint64_t> fileSizeWithoutFollowingLink(const std::string& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
+    if (holdsNulByte(path) || ::lstat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::optional<std::string> contentsOfFile(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        return std::nullopt;
+FileContents readWholeFile(const std::string& path, std::uint64_t limit) {
+    if (holdsNulByte(path)) {
+        return failedRead(systemMessage(ENOENT));
     }
+    // Only a regular file is opened: opening a FIFO would release a writer waiting on it,
+    // and a device could block or never end.
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;  // only regular files: a FIFO or a device could block or never end
+    if (::stat(path.c_str(), &info) != 0) {
+        return failedRead(systemMessage(errno));
     }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return std::nullopt;
-        }
-        if (n == 0) {
-            return bytes;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    if (!S_ISREG(info.st_mode)) {
+        return failedRead(whatIsThere(info.st_mode));
     }
+    if (static_cast<std::uint64_t>(info.st_size) > limit) {
+        return overTheLimit();
+    }
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        return failedRead(systemMessage(errno));
+    }
+    // Checked again on what was opened: something else may have taken the name meanwhile.
+    if (::fstat(fd.get(), &info) != 0) {
+        return failedRead(systemMessage(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return failedRead(whatIsThere(info.st_mode));
+    }
+    try {
+        return readToEnd(fd.get(), limit);
+    } catch (const std::bad_alloc&) {
+        return failedRead(systemMessage(ENOMEM));
+    }
+}
+
+std::optional<std::string> contentsOfFile(const std::string& path) {
+    return readWholeFile(path, std::numeric_limits<std::uint64_t>::max()).bytes;
 }
 
 std::string currentDirectoryPath() {
@@ -100,6 +192,9 @@ namespace {
 
 // The real path of a folder named by "." or "..", which intake would take for hidden.
 std::string resolved(const std::string& path) {
+    if (holdsNulByte(path)) {
+        return path;
+    }
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : path;
 }

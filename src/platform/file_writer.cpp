@@ -93,6 +93,9 @@ std::string temporaryName(const std::string& target) {
 }  // namespace
 
 WriteOutcome writeFileAtomically(const std::string& path, const std::string& bytes) {
+    if (holdsNulByte(path)) {  // the system would write to the name before the NUL
+        return {false, errorText("cannot write a file whose name holds a NUL byte", EINVAL)};
+    }
     const std::string target = writeTarget(path);
     const std::string folder = stringByDeletingLastPathComponent(target);
     std::string pattern =

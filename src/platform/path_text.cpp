@@ -92,3 +92,7 @@ int hexDigitValue(char c) {
     }
     return -1;
 }
+
+bool holdsNulByte(std::string_view path) {
+    return path.find('\0') != std::string_view::npos;
+}

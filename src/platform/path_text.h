@@ -20,3 +20,6 @@ std::string lowercaseString(std::string_view text);
 std::string uppercaseString(std::string_view text);
 // The value of one hexadecimal digit, or -1 for any other character.
 int hexDigitValue(char c);
+// Whether `path` holds a NUL byte. No file can have such a name, and the system would take
+// the path only up to that byte, so the file-system helpers take it to name nothing.
+bool holdsNulByte(std::string_view path);

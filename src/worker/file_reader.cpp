@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_system.h"
+#include "platform/path_text.h"
+
 namespace {
 
 // Reads a file through the opener's buffer: one read() fills it, pieces are handed out of it.
@@ -81,26 +84,6 @@ FileOpener::Opened notOpened(int error) {
     return {outcomeOfOpenError(error), nullptr, std::strerror(error)};
 }
 
-// Why something that is not a regular file is not read.
-std::string whatItIs(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return std::strerror(EISDIR);
-    }
-    if (S_ISFIFO(mode)) {
-        return "Is a named pipe";
-    }
-    if (S_ISSOCK(mode)) {
-        return "Is a socket";
-    }
-    if (S_ISCHR(mode)) {
-        return "Is a character device";
-    }
-    if (S_ISBLK(mode)) {
-        return "Is a block device";
-    }
-    return "Is not a regular file";
-}
-
 }  // namespace
 
 std::string FileSource::errorReason() const {
@@ -120,7 +103,7 @@ std::vector<unsigned char>& PosixFileOpener::threadBuffer() {
 }
 
 FileOpener::Opened PosixFileOpener::open(const std::string& path) {
-    if (path.find('\0') != std::string::npos) {
+    if (holdsNulByte(path)) {
         return notOpened(ENOENT);  // no file has such a name; the system would cut it short
     }
     struct stat seen {};
@@ -128,7 +111,7 @@ FileOpener::Opened PosixFileOpener::open(const std::string& path) {
         return notOpened(errno);
     }
     if (!S_ISREG(seen.st_mode)) {
-        return {Outcome::unreadable, nullptr, whatItIs(seen.st_mode)};
+        return {Outcome::unreadable, nullptr, whatIsThere(seen.st_mode)};
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -143,7 +126,7 @@ FileOpener::Opened PosixFileOpener::open(const std::string& path) {
     if (!S_ISREG(info.st_mode) || info.st_dev != seen.st_dev || info.st_ino != seen.st_ino) {
         ::close(fd);  // something else took the file's place between the two looks
         return {Outcome::unreadable, nullptr,
-                S_ISREG(info.st_mode) ? "Changed while it was opened" : whatItIs(info.st_mode)};
+                S_ISREG(info.st_mode) ? "Changed while it was opened" : whatIsThere(info.st_mode)};
     }
     // Reads of a regular file never block, O_NONBLOCK or not. The advice only helps the
     // kernel read ahead; whether it takes it changes nothing.

@@ -19,6 +19,7 @@
 #include "platform/file_system.h"
 #include "platform/output_text.h"
 #include "temp_dir.h"
+#include "without_permission_override.h"
 
 namespace {
 
@@ -233,6 +234,19 @@ TEST(Batch, APathAtWhichNothingExistsIsAMissingRecord) {
     }
 }
 
+TEST(Batch, TheArgumentsAreOneIntakeThatWalksEachFolderOnce) {
+    TempDir dir;
+    const std::string a = dir.write("tree/a.txt", "alpha");
+    std::filesystem::create_directory_symlink("tree", dir / "link");
+    const std::string crcA = checksumOf(ChecksumAlgorithm::CRC32, "alpha");
+    // The folder named again, and through a link: walked once; a file named twice counts
+    // twice.
+    Outcome outcome = tallwick({"--batch", "tree", "link", "tree", "tree/a.txt"}, dir.path());
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::string line = "verified\t" + crcA + "\t" + crcA + "\t" + a + "\n";
+    EXPECT_EQ(outcome.out, line + line + countsLine(2, 2, 0, 0));
+}
+
 TEST(Batch, RelativePathsNeedAWorkingFolder) {
     TempDir dir;
     const std::string a = dir.write("a.txt", "alpha");
@@ -370,14 +384,14 @@ TEST(Batch, TellsWhyAFileCouldNotBeRead) {
 }
 
 TEST(Batch, AFolderThatCannotBeListedIsAnUnreadableRecord) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root lists every folder";
-    }
     TempDir dir;
     dir.write("a.txt", "alpha");
     const std::string locked = dir.mkdir("locked");
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-    Outcome outcome = tallwick({"--batch", "a.txt", "locked"}, dir.path());
+    Outcome outcome;
+    ASSERT_TRUE(runWithoutPermissionOverride([&] {
+        outcome = tallwick({"--batch", "a.txt", "locked"}, dir.path());
+    }));
     EXPECT_EQ(outcome.status, 1);
     EXPECT_TRUE(holds(outcome.out, "error\t\tUnreadable\t" + locked + "\n")) << outcome.out;
     EXPECT_TRUE(holds(outcome.err, "tallwick: " + locked + ": Permission denied\n")) << outcome.err;

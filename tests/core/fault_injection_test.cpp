@@ -13,15 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
-
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "checksum/checksum.h"
@@ -32,6 +32,8 @@
 #include "temp_dir.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 // Reads through the real opener and lets the test meddle between pieces: run a hook after
 // each piece, split pieces into short random ones, or fail once `failAfter` bytes are read.
@@ -381,6 +383,88 @@ TEST(SaveUnderFaults, ARealFullDiskAndAReadOnlyFileSystemLeaveTheEarlierFileWhol
     EXPECT_FALSE(readOnly.ok);
     EXPECT_NE(readOnly.error.find("Read-only"), std::string::npos) << readOnly.error;
     EXPECT_EQ(contentsOfFile(target), earlier);
+}
+
+// A list that reports a size no list has (a sparse file) is not read, and the pass goes on.
+TEST_F(FaultTest, ASparseListBesideAFileGivesOneUnreadableRecordAndTheFileIsChecked) {
+    const std::string file = dir.write("set/a.txt", "hello");
+    const std::string list = dir.write("set/movie.SFV", "");
+    ASSERT_EQ(::truncate(list.c_str(), off_t{40} << 30), 0);
+    tallwick.processFiles({dir / "set"});
+    runPasses();
+    ASSERT_EQ(tallwick.records.size(), 2U);
+    const FileEntryRef* unread = recordFor(list);
+    ASSERT_NE(unread, nullptr);
+    EXPECT_EQ((*unread)->result(), "Unreadable");
+    EXPECT_EQ((*unread)->reason(), "Too large to be a checksum list");
+    EXPECT_EQ(resultFor(file), checksumOf(ChecksumAlgorithm::CRC32, "hello"));
+}
+
+// A listed name cut at a NUL byte would name another file, whose checksum would then pass
+// for the listed one's.
+TEST_F(FaultTest, ANulByteInAListedNameNeverVerifiesTheFileBeforeIt) {
+    const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "hello");
+    dir.write("a.txt", "hello");
+    dir.write("sub/x", "hello");
+    const std::string list =
+        dir.write("list.sfv", "a.txt\0.bak "s + crc + "\nsub\0/x "s + crc + "\na.txt " + crc);
+    tallwick.processFiles({list});
+    runPasses();
+    EXPECT_EQ(resultFor(dir / "a.txt\0.bak"s), "Missing");
+    EXPECT_EQ(resultFor(dir / "sub\0/x"s), "Missing");
+    EXPECT_EQ(resultFor(dir / "a.txt"), crc);
+    const Counts& counts = tallwick.counts();
+    EXPECT_EQ(counts.errors, 2U);
+    EXPECT_EQ(counts.verified, 1U);  // the one line that names a.txt
+}
+
+// Holds every file descriptor the process may still open, so that the next open fails with
+// EMFILE, which stops root as much as anyone.
+class NoFileDescriptorsLeft {
+public:
+    NoFileDescriptorsLeft() {
+        ::getrlimit(RLIMIT_NOFILE, &before_);
+        rlimit fewer = before_;
+        fewer.rlim_cur = std::min<rlim_t>(before_.rlim_cur, 256);
+        ::setrlimit(RLIMIT_NOFILE, &fewer);
+        for (int fd; (fd = ::dup(STDERR_FILENO)) >= 0;) {
+            held_.push_back(fd);
+        }
+    }
+    ~NoFileDescriptorsLeft() {
+        for (int fd : held_) {
+            ::close(fd);
+        }
+        ::setrlimit(RLIMIT_NOFILE, &before_);
+    }
+    NoFileDescriptorsLeft(const NoFileDescriptorsLeft&) = delete;
+    NoFileDescriptorsLeft& operator=(const NoFileDescriptorsLeft&) = delete;
+
+private:
+    rlimit before_{};
+    std::vector<int> held_;
+};
+
+TEST_F(FaultTest, AFolderThatCannotBeListedIsUnreadableWithTheSystemsReason) {
+    dir.write("tree/inside", "x");
+    const std::string after = dir.write("after", "x");
+    // UndefinedBehaviorSanitizer checks the type behind a virtual call the first time it
+    // meets it, and needs a descriptor of its own for that: the error records' way is taken
+    // once before the descriptors run out.
+    tallwick.parseSFVFile(dir.write("warm-up.sfv", "absent 12345678"));
+    tallwick.records.clear();
+    {
+        const NoFileDescriptorsLeft exhausted;
+        tallwick.processFiles({dir / "tree", after});
+    }
+    ASSERT_EQ(tallwick.records.size(), 1U);
+    const TWFileEntry& record = *tallwick.records[0];
+    EXPECT_EQ(record.filepath(), dir / "tree");
+    EXPECT_EQ(record.status(), images::error());
+    EXPECT_EQ(record.result(), "Unreadable");
+    EXPECT_EQ(record.reason(), "Too many open files");
+    runPasses();  // the path after it was still taken in
+    EXPECT_EQ(resultFor(after), checksumOf(ChecksumAlgorithm::CRC32, "x"));
 }
 
 }  // namespace

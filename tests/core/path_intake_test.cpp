@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/file_system.h"
 #include "recording_window.h"
 #include "temp_dir.h"
+#include "without_permission_override.h"
 
 namespace {
 
@@ -167,36 +169,109 @@ TEST_F(IntakeTest, EveryPathHandedInCountsEvenTwiceOrMissing) {
     EXPECT_TRUE(tallwick.records.empty());
 }
 
-TEST_F(IntakeTest, SymbolicLinkCyclesEndAndOtherLinksAreFollowed) {
+TEST_F(IntakeTest, SymbolicLinkCyclesEndAndEachFolderIsWalkedOnce) {
     const std::string inA = dir.write("root/a/f", "");
     const std::string inOther = dir.write("root/other/g", "");
     ASSERT_EQ(::symlink("..", (dir / "root/a/up").c_str()), 0);
     ASSERT_EQ(::symlink(".", (dir / "root/a/self").c_str()), 0);
     ASSERT_EQ(::symlink("../other", (dir / "root/a/to-other").c_str()), 0);
 
+    // "other" is reached twice, directly and through a link; whichever way the listing
+    // meets first is the one it is walked by.
+    auto expectFAndOneG = [this](const std::string& f, const std::vector<std::string>& gs) {
+        std::vector<Pending> got = takePending();
+        ASSERT_EQ(got.size(), 2U);
+        EXPECT_NE(std::find(got.begin(), got.end(), Pending{f, ""}), got.end());
+        EXPECT_TRUE(std::any_of(gs.begin(), gs.end(), [&got](const std::string& g) {
+            return std::find(got.begin(), got.end(), Pending{g, ""}) != got.end();
+        }));
+    };
     tallwick.processFiles({dir / "root"});
-    std::vector<Pending> got = takePending();
-    std::sort(got.begin(), got.end(), [](auto& a, auto& b) { return a.path < b.path; });
-    EXPECT_EQ(got, plain({inA, dir / "root/a/to-other/g", inOther}));
+    expectFAndOneG(inA, {dir / "root/a/to-other/g", inOther});
 
     // Starting inside the cycle, through the link itself.
     tallwick.processFiles({dir / "root/a/self"});
-    got = takePending();
-    std::sort(got.begin(), got.end(), [](auto& a, auto& b) { return a.path < b.path; });
-    EXPECT_EQ(got, plain({dir / "root/a/self/f", dir / "root/a/self/to-other/g",
-                          dir / "root/a/self/up/other/g"}));
+    expectFAndOneG(dir / "root/a/self/f",
+                   {dir / "root/a/self/to-other/g", dir / "root/a/self/up/other/g"});
+    EXPECT_TRUE(tallwick.records.empty());
 }
 
-TEST_F(IntakeTest, DeepTreesAreWalkedWholeAndAgain) {
+TEST_F(IntakeTest, TwoLinksPerLevelAddTheFileBelowThemOnce) {
+    // Level i holds two links to level i + 1: a walk that followed both would meet the
+    // file at the bottom 2^levels times.
+    constexpr int levels = 14;
+    for (int level = 0; level < levels; ++level) {
+        const std::string here = dir.mkdir("level" + std::to_string(level));
+        const std::string next = "../level" + std::to_string(level + 1);
+        ASSERT_EQ(::symlink(next.c_str(), (here + "/left").c_str()), 0);
+        ASSERT_EQ(::symlink(next.c_str(), (here + "/right").c_str()), 0);
+    }
+    dir.write("level" + std::to_string(levels) + "/bottom", "ab");
+
+    tallwick.processFiles({dir / "level0"});
+    const std::vector<Pending> got = takePending();
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_TRUE(got[0].path.ends_with("/bottom")) << got[0].path;
+}
+
+TEST_F(IntakeTest, AFolderIsWalkedOncePerIntakeAndAgainByTheNext) {
     std::string relative = "deep";
     for (int level = 0; level < 200; ++level) {
         relative += "/d";
     }
     const std::string bottom = dir.write(relative + "/file", "");
-    // A second walk of the same tree gives the same: the walk left no folder behind as
-    // entered.
-    tallwick.processFiles({dir / "deep", dir / "deep"});
-    EXPECT_EQ(takePending(), plain({bottom, bottom}));
+    const std::string beside = dir.write("beside", "");
+    // Within one intake the second way into the tree adds nothing; a file handed in twice
+    // still counts twice.
+    tallwick.processFiles({dir / "deep", dir / "deep", beside, beside});
+    EXPECT_EQ(takePending(), plain({bottom, beside, beside}));
+    // The next intake walks it again: the walk left no folder behind as entered.
+    tallwick.processFiles({dir / "deep"});
+    EXPECT_EQ(takePending(), plain({bottom}));
+}
+
+TEST_F(IntakeTest, AFolderThatCannotBeListedIsUnreadableWithTheReason) {
+    const std::string file = dir.write("locked/file", "");
+    ASSERT_EQ(::chmod((dir / "locked").c_str(), 0), 0);
+    ASSERT_TRUE(runWithoutPermissionOverride([this] {
+        tallwick.processFiles({dir / "locked", dir / "after"});
+    }));
+    EXPECT_EQ(takePending(), plain({dir / "after"}));
+    ASSERT_EQ(tallwick.records.size(), 1U);
+    const TWFileEntry& record = *tallwick.records[0];
+    EXPECT_EQ(record.filepath(), dir / "locked");
+    EXPECT_EQ(record.result(), "Unreadable");
+    EXPECT_EQ(record.reason(), "Permission denied");
+}
+
+TEST_F(IntakeTest, AFailureWhileTakingInAPathBecomesItsRecordAndIntakeGoesOn) {
+    // Memory running out as the list's first error record is shown.
+    bool thrown = false;
+    window.tableView_fileList.onRowsInserted = [&thrown] {
+        if (!thrown) {
+            thrown = true;
+            throw std::bad_alloc();
+        }
+    };
+    const std::string list = dir.write("list.sfv", "absent 12345678\nabsent2 12345678\n");
+    const std::string after = dir.write("after", "");
+    tallwick.processFiles({list, after});
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(takePending(), plain({after}));
+    ASSERT_EQ(tallwick.records.size(), 2U);
+    EXPECT_EQ(tallwick.records[0]->filepath(), dir / "absent");  // appended before the throw
+    const TWFileEntry& failed = *tallwick.records[1];
+    EXPECT_EQ(failed.filepath(), list);
+    EXPECT_EQ(failed.status(), images::error());
+    EXPECT_EQ(failed.result(), "Unreadable");
+    EXPECT_EQ(failed.reason(), "Cannot allocate memory");
+
+    // The same for a list read on its own.
+    thrown = false;
+    tallwick.parseSFVFile(list);
+    EXPECT_TRUE(thrown);
+    ASSERT_EQ(tallwick.records.size(), 4U);
+    EXPECT_EQ(tallwick.records[3]->result(), "Unreadable");
 }
 
 TEST_F(IntakeTest, NamesThatAreNotUtf8KeepTheirExactBytes) {

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 #include "platform/file_writer.h"
 #include "temp_dir.h"
+#include "worker/file_reader.h"
 
 namespace {
 
@@ -161,6 +163,67 @@ TEST(PathTextFileSystem, AtomicWriteReplacesOrLeavesTheOldFile) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"link", "list.sfv", "real", "taken"}))
         << "no temporary file is left behind";
+}
+
+// No file can have a name holding a NUL byte; cut there, the path would name another file.
+TEST(PathTextFileSystem, EveryHelperRefusesAPathHoldingANulByte) {
+    using namespace std::string_literals;
+    TempDir dir;
+    const std::string file = dir.write("a.txt", "kept");
+    dir.write("sub/x", "kept");
+    const std::string inFile = dir / "a.txt\0.bak"s;
+    const std::string inFolder = dir / "sub\0/x"s;
+    for (const std::string& path : {inFile, inFolder, dir / "sub\0"s}) {
+        SCOPED_TRACE(::testing::PrintToString(path));
+        const PathInfo info = pathInfo(path);
+        EXPECT_FALSE(info.exists);
+        EXPECT_FALSE(info.isFolder);
+        EXPECT_FALSE(fileExistsAtPath(path));
+        EXPECT_TRUE(directoryContentsAtPath(path).empty());
+        EXPECT_EQ(fileSizeWithoutFollowingLink(path), std::nullopt);
+        EXPECT_EQ(contentsOfFile(path), std::nullopt);
+        EXPECT_EQ(PosixFileOpener().open(path).outcome, FileOpener::Outcome::missing);
+        EXPECT_FALSE(writeFileAtomically(path, "replaced").ok);
+    }
+    EXPECT_EQ(contentsOfFile(file), "kept");
+    EXPECT_EQ(contentsOfFile(dir / "sub/x"), "kept");
+    std::vector<std::string> names = directoryContentsAtPath(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "sub"})) << "nothing written beside";
+    // Intake's own path making keeps the NUL, for the helpers above to refuse.
+    EXPECT_EQ(stringByAppendingPathComponent("/d", "a\0b"s), "/d/a\0b"s);
+    EXPECT_EQ(absolutePathForIntake("sub\0/.."s, dir.path()), dir / "sub\0/.."s);
+}
+
+TEST(PathTextFileSystem, FailuresSayWhy) {
+    TempDir dir;
+    dir.write("file", "x");
+    std::string whyNot;
+    EXPECT_TRUE(directoryContentsAtPath(dir / "none", &whyNot).empty());
+    EXPECT_EQ(whyNot, "No such file or directory");
+    EXPECT_TRUE(directoryContentsAtPath(dir / "file", &whyNot).empty());
+    EXPECT_EQ(whyNot, "Not a directory");
+    whyNot.clear();
+    dir.mkdir("empty");
+    EXPECT_TRUE(directoryContentsAtPath(dir / "empty", &whyNot).empty());
+    EXPECT_EQ(whyNot, "") << "an empty folder is listed, not failed";
+    EXPECT_EQ(pathInfo(dir / "none").error, ENOENT);
+    EXPECT_EQ(pathInfo(dir / "file/x").error, ENOTDIR);
+
+    const std::string bytes(100, 'b');
+    const std::string file = dir.write("data", bytes);
+    EXPECT_EQ(readWholeFile(file, 100).bytes, bytes);
+    const FileContents over = readWholeFile(file, 99);
+    EXPECT_EQ(over.bytes, std::nullopt);
+    EXPECT_TRUE(over.tooLarge);
+    // A file that reports less than it holds is bounded by what it gives.
+    const FileContents lying = readWholeFile("/proc/self/maps", 16);
+    EXPECT_EQ(lying.bytes, std::nullopt);
+    EXPECT_TRUE(lying.tooLarge);
+    const FileContents folder = readWholeFile(dir.path(), 1000);
+    EXPECT_FALSE(folder.tooLarge);
+    EXPECT_EQ(folder.whyNot, "Is a directory");
+    EXPECT_EQ(readWholeFile(dir / "none", 1000).whyNot, "No such file or directory");
 }
 
 }  // namespace

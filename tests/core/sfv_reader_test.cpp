@@ -11,8 +11,11 @@
 #include "controller/tallwick.h"
 #include "recording_window.h"
 #include "temp_dir.h"
+#include "without_permission_override.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 // One entry as the reader left it; `name` is the path relative to the list's folder.
 struct Entry {
@@ -38,12 +41,18 @@ struct Reading {
     std::size_t tableReloads = 0;
 };
 
-// Reads `list` (written as "list.sfv" into `dir`) with a fresh controller.
-Reading readList(const TempDir& dir, const std::string& list) {
+// A controller started without its worker, over recording outlets.
+struct Launched {
     RecordingWindow window;
     InlineMainThread mainThread;
-    TWTallwick tallwick(window.outlets(), mainThread);
-    tallwick.applicationWillFinishLaunching({.startWorker = false});
+    TWTallwick tallwick{window.outlets(), mainThread};
+    Launched() { tallwick.applicationWillFinishLaunching({.startWorker = false}); }
+};
+
+// Reads `list` (written as "list.sfv" into `dir`) with a fresh controller.
+Reading readList(const TempDir& dir, const std::string& list) {
+    Launched launched;
+    auto& [window, mainThread, tallwick] = launched;
     window.log.calls.clear();
     tallwick.parseSFVFile(dir.write("list.sfv", list));
 
@@ -127,19 +136,26 @@ TEST(SfvReader, EntryLinesBecomePendingEntriesOrErrorRecords) {
          "file.bin " + md5Lower + "\nabsent.bin " + md5Lower + "\n",
          {{pending, "file.bin", md5Lower, ""}},
          {{error, "absent.bin", md5Lower, "Missing"}}},
-        {"8, 32 and 40 characters are recognized, whatever they are",
-         "file.bin ZZZZZZZZ\nfile.bin " + sha1 + "\nfile.bin 1234567\nfile.bin 123456789\n",
-         {{pending, "file.bin", "ZZZZZZZZ", ""}, {pending, "file.bin", sha1, ""}},
+        {"8, 32 and 40 characters are recognized, other lengths not",
+         "file.bin " + sha1 + "\nfile.bin 1234567\nfile.bin 123456789\n",
+         {{pending, "file.bin", sha1, ""}},
          {{error, "file.bin", unknown, ""}, {error, "file.bin", unknown, ""}}},
-        {"length counts characters, not bytes",
-         "file.bin \xC3\xA9"
-         "2345678\nfile.bin \xC3\xA9"
-         "234567\n",
-         {{pending, "file.bin",
-           "\xC3\xA9"
-           "2345678",
-           ""}},
-         {{error, "file.bin", unknown, ""}}},
+        {"a field of a recognized length that is not hexadecimal is not recognized",
+         "file.bin xDEAA107\nfile.bin "s + std::string(8, '\0') +
+             "\nabsent.bin ZZZZZZZZ\nfile.bin \xC3\xA9"
+             "2345678\nfile.bin " +
+             std::string(31, 'a') + "g\n",
+         {},
+         {{error, "file.bin", unknown, ""},
+          {error, "file.bin", unknown, ""},
+          {error, "absent.bin", unknown, "Missing"},
+          {error, "file.bin", unknown, ""},
+          {error, "file.bin", unknown, ""}}},
+        {"a NUL byte in a name names no file: not the one before it, nor its folder",
+         "file.bin\0.bak 12345678\nsub\0/inner.bin 12345678\n"s,
+         {},
+         {{error, "file.bin\0.bak"s, "12345678", "Missing"},
+          {error, "sub\0/inner.bin"s, "12345678", "Missing"}}},
         {"folders count as existing; names may reach into sub-folders",
          "folder 12345678\nsub/inner.bin 12345678\nsub 123\n",
          {{pending, "folder", "12345678", ""}, {pending, "sub/inner.bin", "12345678", ""}},
@@ -182,10 +198,8 @@ TEST(SfvReader, EntryLinesBecomePendingEntriesOrErrorRecords) {
 TEST(SfvReader, EachErrorRecordIsShownAndCountedAtOnce) {
     TempDir dir;
     dir.write("here.bin", "x");
-    RecordingWindow window;
-    InlineMainThread mainThread;
-    TWTallwick tallwick(window.outlets(), mainThread);
-    tallwick.applicationWillFinishLaunching({.startWorker = false});
+    Launched launched;
+    auto& [window, mainThread, tallwick] = launched;
     window.log.calls.clear();
     tallwick.parseSFVFile(dir.write("l.sfv", "a 12345678\nhere.bin 12345678\nhere.bin x\n"));
 
@@ -204,31 +218,65 @@ TEST(SfvReader, EachErrorRecordIsShownAndCountedAtOnce) {
     EXPECT_EQ(tallwick.pendingFiles->count(), 1U);
 }
 
-TEST(SfvReader, AListThatCannotBeReadGivesOneErrorRecordForItself) {
+TEST(SfvReader, AListThatCannotBeReadGivesOneErrorRecordForItselfWithTheReason) {
     TempDir dir;
+    struct Case {
+        std::string list;
+        std::string reason;
+    };
+    std::vector<Case> cases;
     const std::string fifo = dir / "pipe.sfv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<std::string> lists{fifo};
-    if (::geteuid() != 0) {  // permissions do not stop root from reading
-        const std::string locked = dir.write("locked.sfv", "file.bin 12345678\n");
-        ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-        lists.push_back(locked);
-    }
-    for (const std::string& list : lists) {
-        SCOPED_TRACE(list);
-        RecordingWindow window;
-        InlineMainThread mainThread;
-        TWTallwick tallwick(window.outlets(), mainThread);
-        tallwick.applicationWillFinishLaunching({.startWorker = false});
-        tallwick.processFiles({list});  // returns at once: a FIFO is never waited on
+    cases.push_back({fifo, "Is a named pipe"});
+    // Its size is all it has: no real list comes near, and reserving it would end the program.
+    const std::string sparse = dir / "movie.SFV";
+    ASSERT_EQ(::truncate(dir.write("movie.SFV", "").c_str(), off_t{40} << 30), 0);
+    cases.push_back({sparse, "Too large to be a checksum list"});
+    const std::string locked = dir.write("locked.sfv", "file.bin 12345678\n");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    cases.push_back({locked, "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        Launched launched;
+        auto& [window, mainThread, tallwick] = launched;
+        // Returns at once: a FIFO is never waited on.
+        ASSERT_TRUE(runWithoutPermissionOverride([&] { tallwick.processFiles({c.list}); }));
         ASSERT_EQ(tallwick.records.size(), 1U);
         const TWFileEntry& record = *tallwick.records[0];
         EXPECT_EQ(record.status(), images::error());
-        EXPECT_EQ(record.filepath(), list);
+        EXPECT_EQ(record.filepath(), c.list);
         EXPECT_EQ(record.expected(), "");
         EXPECT_EQ(record.result(), "Unreadable");
+        EXPECT_EQ(record.reason(), c.reason);
         EXPECT_EQ(window.textField_errorCount.stringValue(), "1");
         EXPECT_EQ(tallwick.pendingFiles->count(), 0U);
+    }
+}
+
+TEST(SfvReader, MissingFilesSayWhyAndOtherRecordsGiveNoReason) {
+    TempDir dir;
+    dir.write("file.bin", "x");
+    Launched launched;
+    auto& [window, mainThread, tallwick] = launched;
+    tallwick.parseSFVFile(dir.write("l.sfv",
+                                    "absent 12345678\nfile.bin/inner 12345678\n"
+                                    "file.bin\0.bak 12345678\nfile.bin 123\n"s));
+    struct Expected {
+        std::string name;
+        std::string result;
+        std::string reason;
+    };
+    const Expected expected[] = {
+        {"absent", "Missing", "No such file or directory"},
+        {"file.bin/inner", "Missing", "Not a directory"},
+        {"file.bin\0.bak"s, "Missing", "Name holds a NUL byte"},
+        {"file.bin", "", ""},  // there, its checksum not recognized: nothing failed to be read
+    };
+    ASSERT_EQ(tallwick.records.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(tallwick.records[i]->filepath(), dir / expected[i].name);
+        EXPECT_EQ(tallwick.records[i]->result(), expected[i].result);
+        EXPECT_EQ(tallwick.records[i]->reason(), expected[i].reason);
     }
 }
 
@@ -236,10 +284,8 @@ TEST(SfvReader, ListedNamesAreLookedForBesideTheList) {
     TempDir dir;
     const std::string here = dir.write("sets/one/file.bin", "x");
     dir.write("file.bin", "x");
-    RecordingWindow window;
-    InlineMainThread mainThread;
-    TWTallwick tallwick(window.outlets(), mainThread);
-    tallwick.applicationWillFinishLaunching({.startWorker = false});
+    Launched launched;
+    auto& [window, mainThread, tallwick] = launched;
     tallwick.parseSFVFile(dir.write("sets/one/l.sfv", "file.bin 12345678\n/file.bin 12345678"));
     ASSERT_EQ(tallwick.pendingFiles->count(), 2U);
     EXPECT_EQ(tallwick.pendingFiles->dequeue()->filepath(), here);  // a leading "/" too
