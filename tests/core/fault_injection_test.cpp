@@ -322,7 +322,7 @@ TEST(SaveUnderFaults, EarlierFileSurvivesAFullDiskAReadOnlyFolderAndALinkedTarge
     struct stat info {};
     ASSERT_EQ(::lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(contentsOfFile(real), sfvTextOf(records, "1").text);
+    EXPECT_EQ(contentsOfFile(real), sfvTextOf(records, "1", link).text);
 }
 
 // A small file system of its own, mounted for the test; needs the right to mount (root).
