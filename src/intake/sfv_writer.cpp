@@ -196,6 +196,6 @@ SaveOutcome saveSFVFile(const RecordList& records, std::string_view version,
     }
     Naming naming(folder, realPathOf(folder).value_or(folder), RealPaths());
     const SfvText sfv = textWithNames(records, version, naming);
-    const WriteOutcome written = writeFileAtomically(path, sfv.text);
+    const WriteOutcome written = saveFileContents(path, sfv.text);
     return {written.ok, written.error, sfv.leftOutNames};
 }

@@ -24,7 +24,7 @@ struct SaveOutcome {
     std::string error;             // why the write failed, when it did
     std::size_t leftOutNames = 0;  // as in SfvText
 };
-// Builds the text for `path` and writes it there (see writeFileAtomically). A file not below the
+// Builds the text for `path` and writes it there (see saveFileContents). A file not below the
 // list's folder as given is named from where both really are, symbolic links resolved, so
 // that the ".." steps lead to it. A symbolic link at `path` is written through; the names are
 // made for the folder of `path` itself, from which a reading of that same path starts.
