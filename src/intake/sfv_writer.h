@@ -6,18 +6,27 @@
 
 #include "model/record_list.h"
 
-// The text of a saved checksum list, and the names that could not be put in it.
+// The text of a checksum list saved at `listPath`, and the names that could not be put in it.
+//
+// Each file is named by its path from the list's folder, so that the reader, which joins a
+// listed name to the folder of the list it reads, finds it again: a file beside the list by
+// its bare name, one below it as "sub/file.bin", one elsewhere with ".." steps up. A name that
+// would read back as a comment or lose its leading white space begins with "./". Paths are
+// taken as text here, as if absolute; saveSFVFile asks the file system where they really are.
 struct SfvText {
     std::string text;
-    std::size_t leftOutNames = 0;  // names holding a line feed or a carriage return
+    std::size_t leftOutNames = 0;  // names holding a line feed, a carriage return or a NUL
 };
-SfvText sfvTextOf(const RecordList& records, std::string_view version);
+SfvText sfvTextOf(const RecordList& records, std::string_view version, std::string_view listPath);
 
 struct SaveOutcome {
     bool ok = false;
     std::string error;             // why the write failed, when it did
     std::size_t leftOutNames = 0;  // as in SfvText
 };
-// Builds the text and replaces the file at `path` with it atomically.
+// Builds the text for `path` and writes it there (see saveFileContents). A file not below the
+// list's folder as given is named from where both really are, symbolic links resolved, so
+// that the ".." steps lead to it. A symbolic link at `path` is written through; the names are
+// made for the folder of `path` itself, from which a reading of that same path starts.
 SaveOutcome saveSFVFile(const RecordList& records, std::string_view version,
                         const std::string& path);

@@ -1,11 +1,16 @@
 // The worker and the reader when files misbehave: special files wherever they are met, files
 // that grow or shrink while they are read, reads that fail or come in short pieces, and saves
 // that cannot be completed. Real files, read through the real opener behind a wrapping seam.
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -17,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -27,6 +33,7 @@
 #include "checksum/checksum.h"
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_system.h"
 #include "recording_window.h"
 #include "temp_dir.h"
@@ -305,10 +312,12 @@ TEST(SaveUnderFaults, EarlierFileSurvivesAFullDiskAReadOnlyFolderAndALinkedTarge
         EXPECT_FALSE(full.error.empty());
         EXPECT_EQ(contentsOfFile(target), earlier);
     }
-    // A folder that may not be written (root may write anywhere: then there is nothing to see).
+    // A file that may not be written in a folder that may not be written (root may write
+    // anywhere: then there is nothing to see).
     if (::geteuid() != 0) {
         const std::string locked = dir.mkdir("locked");
         const std::string inside = dir.write("locked/list.sfv", earlier);
+        ::chmod(inside.c_str(), 0444);
         ::chmod(locked.c_str(), 0555);
         const SaveOutcome refused = saveSFVFile(records, "1", inside);
         ::chmod(locked.c_str(), 0755);
@@ -324,7 +333,7 @@ TEST(SaveUnderFaults, EarlierFileSurvivesAFullDiskAReadOnlyFolderAndALinkedTarge
     struct stat info {};
     ASSERT_EQ(::lstat(link.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(contentsOfFile(real), sfvTextOf(records, "1").text);
+    EXPECT_EQ(contentsOfFile(real), sfvTextOf(records, "1", link).text);
 }
 
 // A small file system of its own, mounted for the test; needs the right to mount (root).
@@ -465,6 +474,233 @@ TEST_F(FaultTest, AFolderThatCannotBeListedIsUnreadableWithTheSystemsReason) {
     EXPECT_EQ(record.reason(), "Too many open files");
     runPasses();  // the path after it was still taken in
     EXPECT_EQ(resultFor(after), checksumOf(ChecksumAlgorithm::CRC32, "x"));
+}
+
+// Saves over files whose owner, links, folder or attributes a rename would not keep, and onto
+// what is not a regular file at all.
+class SaveOverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);  // open to the other user below
+        records.append(TWFileEntry::make(images::ok(), dir / "data.bin", "", "ABCDEF01"));
+    }
+    std::string text(const std::string& listPath) const {
+        return sfvTextOf(records, "1", listPath).text;
+    }
+    SaveOutcome save(const std::string& path) const { return saveSFVFile(records, "1", path); }
+    // Saves as the unprivileged user `nobody` in a child process (we must be root for it).
+    bool saveAsNobody(const std::string& path) const {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const bool dropped =
+                ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+            const SaveOutcome outcome = dropped ? save(path) : SaveOutcome{false, "setuid", 0};
+            if (!outcome.ok) {
+                std::fprintf(stderr, "as nobody: %s\n", outcome.error.c_str());
+            }
+            ::_exit(outcome.ok ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }
+    static struct stat statOf(const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+        return info;
+    }
+
+    static constexpr uid_t nobody = 65534;
+    TempDir dir;
+    RecordList records;
+    const std::string earlier = "; an earlier list\nold 12345678";
+};
+
+TEST_F(SaveOverTest, AReplacedFileKeepsItsModeOwnerAndGroup) {
+    const std::string target = dir.write("list.sfv", earlier);
+    ASSERT_EQ(::chmod(target.c_str(), 0751), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), nobody, nobody), 0);
+    }
+    const struct stat before = statOf(target);
+    const SaveOutcome saved = save(target);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    const struct stat after = statOf(target);
+    EXPECT_EQ(contentsOfFile(target), text(target));
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_NE(after.st_ino, before.st_ino) << "a plain file is replaced atomically";
+}
+
+TEST_F(SaveOverTest, FilesARenameWouldNotKeepAreWrittenInPlace) {
+    // Two hard links: both names see the new list.
+    const std::string first = dir.write("first.sfv", earlier);
+    const std::string second = dir / "second.sfv";
+    ASSERT_EQ(::link(first.c_str(), second.c_str()), 0);
+    const SaveOutcome linked = save(first);
+    ASSERT_TRUE(linked.ok) << linked.error;
+    EXPECT_EQ(contentsOfFile(second), text(first));
+    EXPECT_EQ(statOf(first).st_nlink, 2U);
+
+    // A longer list written over a shorter one and the other way round: no old bytes stay.
+    for (const std::string& old : {std::string(4000, 'x'), std::string("; short")}) {
+        const std::string linkedOld = dir.write("old.sfv", old);
+        ASSERT_EQ(::link(linkedOld.c_str(), (dir / "old-too.sfv").c_str()), 0);
+        ASSERT_TRUE(save(linkedOld).ok);
+        EXPECT_EQ(contentsOfFile(dir / "old-too.sfv"), text(linkedOld));
+        ASSERT_EQ(::unlink((dir / "old-too.sfv").c_str()), 0);
+    }
+
+    // An extended attribute of the user's stays on the file.
+    const std::string tagged = dir.write("tagged.sfv", earlier);
+    if (::setxattr(tagged.c_str(), "user.note", "kept", 4, 0) == 0) {
+        ASSERT_TRUE(save(tagged).ok);
+        char value[8] = {};
+        EXPECT_EQ(::getxattr(tagged.c_str(), "user.note", value, sizeof value), 4);
+        EXPECT_STREQ(value, "kept");
+        EXPECT_EQ(contentsOfFile(tagged), text(tagged));
+    }
+}
+
+TEST_F(SaveOverTest, AWritableFileInAFolderWeMayNotWriteIsSavedOver) {
+    const std::string folder = dir.mkdir("locked");
+    const std::string target = dir.write("locked/list.sfv", earlier);
+    const ino_t inode = statOf(target).st_ino;
+    bool saved = false;
+    if (::geteuid() == 0) {  // root may write in any folder: the user nobody may not
+        ASSERT_EQ(::chown(target.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        saved = saveAsNobody(target);
+    } else {
+        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+        saved = save(target).ok;
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(contentsOfFile(target), text(target));
+    EXPECT_EQ(statOf(target).st_ino, inode);
+    EXPECT_EQ(directoryContentsAtPath(folder), std::vector<std::string>{"list.sfv"});
+}
+
+TEST_F(SaveOverTest, AnotherUsersFileWeMayWriteKeepsItsOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as two users";
+    }
+    // Owned by root, writable by all, in a folder all may write: nobody saves over it.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const std::string target = dir.write("list.sfv", earlier);
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    EXPECT_TRUE(saveAsNobody(target));
+    const struct stat after = statOf(target);
+    EXPECT_EQ(contentsOfFile(target), text(target));
+    EXPECT_EQ(after.st_uid, 0U);
+    EXPECT_EQ(after.st_gid, 0U);
+
+    // A file mounted over another cannot be renamed over: it is written in place.
+    const std::string mounted = dir.write("mounted.sfv", earlier);
+    const std::string source = dir.write("source.sfv", earlier);
+    if (::mount(source.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+        const SaveOutcome saved = save(mounted);
+        ::umount2(mounted.c_str(), MNT_DETACH);
+        EXPECT_TRUE(saved.ok) << saved.error;
+        EXPECT_EQ(contentsOfFile(source), text(mounted));
+    }
+}
+
+TEST_F(SaveOverTest, PipesAndCharacterDevicesAreWrittenInPlaceTheRestRefused) {
+    // A named pipe with a reader gets the list; one without a reader is refused at once.
+    const std::string fifo = dir / "fifo.sfv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const SaveOutcome noReader = save(fifo);
+    EXPECT_FALSE(noReader.ok);
+    EXPECT_NE(noReader.error.find("no program reads"), std::string::npos) << noReader.error;
+    {
+        FileDescriptor reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+        ASSERT_GE(reader.get(), 0);
+        const SaveOutcome read = save(fifo);
+        EXPECT_TRUE(read.ok) << read.error;
+        std::string got(4096, '\0');
+        const ssize_t n = ::read(reader.get(), got.data(), got.size());
+        EXPECT_EQ(got.substr(0, n < 0 ? 0 : static_cast<std::size_t>(n)), text(fifo));
+    }
+    EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
+
+    // A link to a pipe's end through /proc, as a shell's redirection gives.
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);  // a read finds the list or nothing, at once
+    FileDescriptor readEnd(ends[0]);
+    FileDescriptor writeEnd(ends[1]);
+    const std::string out = dir / "out.sfv";
+    ASSERT_EQ(::symlink(("/proc/self/fd/" + std::to_string(ends[1])).c_str(), out.c_str()), 0);
+    const SaveOutcome piped = save(out);
+    EXPECT_TRUE(piped.ok) << piped.error;
+    std::string got(4096, '\0');
+    const ssize_t n = ::read(readEnd.get(), got.data(), got.size());
+    EXPECT_EQ(got.substr(0, n < 0 ? 0 : static_cast<std::size_t>(n)), text(out));
+    EXPECT_TRUE(S_ISLNK(statOf(out).st_mode));
+
+    // A folder and a socket are refused and stay.
+    const std::string folder = dir.mkdir("folder.sfv");
+    EXPECT_FALSE(save(folder).ok);
+    EXPECT_TRUE(S_ISDIR(statOf(folder).st_mode));
+    const std::string sock = dir / "sock.sfv";
+    const int bound = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    sock.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const SaveOutcome toSocket = save(sock);
+    ::close(bound);
+    EXPECT_FALSE(toSocket.ok);
+    EXPECT_TRUE(S_ISSOCK(statOf(sock).st_mode));
+
+    if (::geteuid() != 0) {
+        return;  // device nodes need root
+    }
+    // Nodes made here, never the machine's own /dev: the null and full devices, and a disk
+    // number no driver serves (a list is never written onto a disk).
+    const std::string null = dir / "null.sfv";
+    const std::string full = dir / "full.sfv";
+    const std::string disk = dir / "disk.sfv";
+    ASSERT_EQ(::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    ASSERT_EQ(::mknod(disk.c_str(), S_IFBLK | 0666, makedev(240, 0)), 0);
+    const SaveOutcome toNull = save(null);
+    EXPECT_TRUE(toNull.ok) << toNull.error;
+    const SaveOutcome toFull = save(full);
+    EXPECT_FALSE(toFull.ok);
+    EXPECT_NE(toFull.error.find("No space left"), std::string::npos) << toFull.error;
+    EXPECT_FALSE(save(disk).ok);
+    EXPECT_TRUE(S_ISCHR(statOf(null).st_mode));
+    EXPECT_TRUE(S_ISCHR(statOf(full).st_mode));
+    EXPECT_TRUE(S_ISBLK(statOf(disk).st_mode));
+}
+
+TEST_F(SaveOverTest, LinksAreWrittenThroughDanglingOrNot) {
+    // A dangling link creates the file it names; a chain of them, the last one's.
+    const std::string dangling = dir / "dl.sfv";
+    ASSERT_EQ(::symlink("nothere.sfv", dangling.c_str()), 0);
+    const SaveOutcome made = save(dangling);
+    ASSERT_TRUE(made.ok) << made.error;
+    EXPECT_EQ(contentsOfFile(dir / "nothere.sfv"), text(dangling));
+    EXPECT_TRUE(S_ISLNK(statOf(dangling).st_mode));
+
+    dir.mkdir("sub");
+    ASSERT_EQ(::symlink("sub/second", (dir / "first.sfv").c_str()), 0);
+    ASSERT_EQ(::symlink("../made.sfv", (dir / "sub/second").c_str()), 0);
+    ASSERT_TRUE(save(dir / "first.sfv").ok);
+    EXPECT_EQ(contentsOfFile(dir / "made.sfv"), text(dir / "first.sfv"));
+    EXPECT_TRUE(S_ISLNK(statOf(dir / "sub/second").st_mode));
+
+    // A loop of links is refused and creates nothing.
+    ASSERT_EQ(::symlink("loop-b", (dir / "loop-a").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-a", (dir / "loop-b").c_str()), 0);
+    const SaveOutcome loop = save(dir / "loop-a");
+    EXPECT_FALSE(loop.ok);
+    EXPECT_FALSE(loop.error.empty());
+    EXPECT_TRUE(S_ISLNK(statOf(dir / "loop-a").st_mode));
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST(PathTextFileSystem, AtomicWriteReplacesOrLeavesTheOldFile) {
     const std::string target = dir.write("list.sfv", "old");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
 
-    const WriteOutcome replaced = writeFileAtomically(target, "new text");
+    const WriteOutcome replaced = saveFileContents(target, "new text");
     EXPECT_TRUE(replaced.ok) << replaced.error;
     EXPECT_EQ(contentsOfFile(target), "new text");
     struct stat info {};
@@ -141,24 +141,24 @@ TEST(PathTextFileSystem, AtomicWriteReplacesOrLeavesTheOldFile) {
 
     const std::string real = dir.write("real", "before");
     ASSERT_EQ(::symlink(real.c_str(), (dir / "link").c_str()), 0);
-    EXPECT_TRUE(writeFileAtomically(dir / "link", "through").ok);
+    EXPECT_TRUE(saveFileContents(dir / "link", "through").ok);
     EXPECT_EQ(contentsOfFile(real), "through");
     EXPECT_EQ(::lstat((dir / "link").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
 
     // A name as long as a name may be: the temporary file's name must fit as well.
     const std::string longest = dir.write(std::string(255, 'n'), "old");
-    const WriteOutcome longName = writeFileAtomically(longest, "new");
+    const WriteOutcome longName = saveFileContents(longest, "new");
     EXPECT_TRUE(longName.ok) << longName.error;
     EXPECT_EQ(contentsOfFile(longest), "new");
     ASSERT_EQ(::unlink(longest.c_str()), 0);
 
-    const WriteOutcome noFolder = writeFileAtomically(dir / "none/list.sfv", "x");
+    const WriteOutcome noFolder = saveFileContents(dir / "none/list.sfv", "x");
     EXPECT_FALSE(noFolder.ok);
     EXPECT_FALSE(noFolder.error.empty());
 
     dir.mkdir("taken");
-    EXPECT_FALSE(writeFileAtomically(dir / "taken", "x").ok);  // a folder is not replaced
+    EXPECT_FALSE(saveFileContents(dir / "taken", "x").ok);  // a folder is not replaced
     std::vector<std::string> names = directoryContentsAtPath(dir.path());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"link", "list.sfv", "real", "taken"}))
@@ -183,7 +183,7 @@ TEST(PathTextFileSystem, EveryHelperRefusesAPathHoldingANulByte) {
         EXPECT_EQ(fileSizeWithoutFollowingLink(path), std::nullopt);
         EXPECT_EQ(contentsOfFile(path), std::nullopt);
         EXPECT_EQ(PosixFileOpener().open(path).outcome, FileOpener::Outcome::missing);
-        EXPECT_FALSE(writeFileAtomically(path, "replaced").ok);
+        EXPECT_FALSE(saveFileContents(path, "replaced").ok);
     }
     EXPECT_EQ(contentsOfFile(file), "kept");
     EXPECT_EQ(contentsOfFile(dir / "sub/x"), "kept");

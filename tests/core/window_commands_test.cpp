@@ -142,7 +142,7 @@ TEST_F(CommandsTest, OpeningAFolderQueuesItsFilesLikeADrop) {
 TEST_F(CommandsTest, SaveWritesTheListAndTellsOfFailures) {
     tallwick.saveClicked();  // an empty list: no panel
     EXPECT_TRUE(window.log.startingWith("sheet.").empty());
-    append("/x/first.bin", "0000000A", "0000000A");
+    append(dir / "first.bin", "0000000A", "0000000A");
     append("/y/gone", "12345678", "Missing");
     tallwick.saveClicked();
     EXPECT_EQ(window.log.startingWith("sheet."),

@@ -126,7 +126,7 @@ private slots:
 
         InlineMainThread mainThread;
         const TWTallwick tallwick(Outlets{}, mainThread);
-        const std::string saved = sfvTextOf(RecordList{}, tallwick._applicationVersion()).text;
+        const std::string saved = sfvTextOf(RecordList{}, tallwick._applicationVersion(), "").text;
         const QString header =
             QString::fromStdString(saved.substr(0, saved.find('\n'))).remove(QLatin1Char('\r'));
         const QString prefix = QStringLiteral("; Created using Tallwick v");

@@ -257,8 +257,8 @@ private slots:
 
     void saveWritesTheListAndShowsAFailure() {
         App app;
-        app.append("/x/first.bin", "0000000A", "0000000A");
         const std::string target = files_.path().toStdString() + "/saved";
+        app.append(files_.path().toStdString() + "/first.bin", "0000000A", "0000000A");
         app.window.sheets().answerNext({1, {target}});
         app.click("button_save");
         QTRY_VERIFY(contentsOfFile(target + ".sfv").has_value());
