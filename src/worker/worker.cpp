@@ -135,7 +135,6 @@ void Worker::setDiskRule(DiskRule* rule) {
 
 void Worker::fileAddingThread() {
     ::pthread_setname_np(::pthread_self(), "tallwick-worker");
-    using Clock = std::chrono::steady_clock;
     const auto interval = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(options_.passInterval));
     // Like a repeating timer: passes are due at fixed times; one that falls due while a
