@@ -6,14 +6,19 @@
 //   window_bench add PATH ROWS              seconds from opening PATH until ROWS rows stand
 //   window_bench rows N                     N rows appended one by one, then a header sort
 //
-// Prints "seconds <s>" lines and "peak-rss-kib <k>"; bench/compare reads them.
+// Prints "seconds <s>" lines and "peak-rss-kib <k>"; bench/compare reads them. hash and add
+// also print "max-stall-ms <ms>": the longest the event loop went without running a timer due
+// every millisecond, from the moment the work was handed over (for add, after the folder's
+// walk, which runs on the main thread and is printed as "intake-seconds <s>").
 #include <sys/resource.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +36,36 @@ long peakRssKiB() {
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+
+// How late the event loop gets round to a timer that is due every millisecond: the longest
+// gap between two of its runs, less the millisecond, is the longest stall.
+class StallMeter {
+public:
+    StallMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start() {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        timer_.start();
+    }
+    double longestStallMs() const {
+        return std::max<double>(0, static_cast<double>(longest_) / 1e6 - 1);
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
 
 struct Window {
     QtMainThread mainThread;
@@ -64,9 +99,12 @@ int hash(const char* file, const char* algorithm) {
     }
     QElapsedTimer clock;
     clock.start();
+    StallMeter stalls;
+    stalls.start();
     w.runUntilRows(1);
-    std::printf("seconds %.4f\nresult %s\n", static_cast<double>(clock.nsecsElapsed()) / 1e9,
-                w.tallwick.records[0]->result().c_str());
+    std::printf("seconds %.4f\nresult %s\nmax-stall-ms %.1f\n",
+                static_cast<double>(clock.nsecsElapsed()) / 1e9,
+                w.tallwick.records[0]->result().c_str(), stalls.longestStallMs());
     return 0;
 }
 
@@ -75,9 +113,14 @@ int add(const char* path, std::size_t rows) {
     QElapsedTimer clock;
     clock.start();
     w.tallwick.openFile(path);
+    const double intake = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    StallMeter stalls;
+    stalls.start();
     w.runUntilRows(rows);
-    std::printf("seconds %.4f\nrows %zu\n", static_cast<double>(clock.nsecsElapsed()) / 1e9,
-                w.tallwick.records.size());
+    std::printf(
+        "seconds %.4f\nrows %zu\nintake-seconds %.4f\nmax-stall-ms %.1f\npeak-rss-kib %ld\n",
+        static_cast<double>(clock.nsecsElapsed()) / 1e9, w.tallwick.records.size(), intake,
+        stalls.longestStallMs(), peakRssKiB());
     return 0;
 }
 

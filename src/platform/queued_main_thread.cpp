@@ -98,6 +98,36 @@ int QueuedMainThread::runPending() {
     return ran;
 }
 
+bool QueuedMainThread::runPendingWithin(std::chrono::microseconds budget) {
+    const auto end = Clock::now() + budget;
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        batch.swap(tasks_);
+    }
+    while (!batch.empty()) {
+        std::function<void()> task = std::move(batch.front());
+        batch.pop_front();
+        task();
+        if (!batch.empty() && Clock::now() >= end) {
+            break;
+        }
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!batch.empty()) {
+        // What is left goes before what came meanwhile, keeping the order tasks were posted.
+        if (down_) {
+            batch.clear();
+        } else {
+            for (auto task = batch.rbegin(); task != batch.rend(); ++task) {
+                tasks_.push_front(std::move(*task));
+            }
+        }
+    }
+    waiting_.store(tasks_.size(), std::memory_order_release);
+    return !tasks_.empty();
+}
+
 int QueuedMainThread::drainFor(std::chrono::microseconds linger, std::chrono::microseconds budget) {
     const auto end = Clock::now() + budget;
     int ran = runPending();

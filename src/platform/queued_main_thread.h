@@ -25,6 +25,9 @@ public:
 
     // Main thread: runs the tasks waiting now, in order; returns how many ran.
     int runPending() override;
+    // Main thread: runs the tasks waiting now, in order, until `budget` is spent; true when
+    // some are left for later. The event loop can answer the user between two such runs.
+    bool runPendingWithin(std::chrono::microseconds budget);
     // Main thread: runs what waits, then goes on running what keeps coming, as long as it
     // comes within `linger` of the last and for `budget` at most. A worker handing over one
     // task after another is then answered without a trip through the event loop each time.

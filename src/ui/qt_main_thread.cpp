@@ -4,7 +4,10 @@
 
 namespace {
 constexpr int kRefreshMs = 16;
-}
+// The most one drain runs before the event loop gets its turn again (input, painting):
+// records that arrive faster than this are taken in over several turns.
+constexpr std::chrono::milliseconds kDrainBudget{8};
+}  // namespace
 
 QtMainThread::QtMainThread(QObject* parent)
     : QObject(parent), QueuedMainThread([this] { wakeNow(); }, [this] { wakeSoon(); }) {
@@ -36,5 +39,7 @@ void QtMainThread::wakeSoon() {
 }
 
 void QtMainThread::drain() {
-    runPending();
+    if (runPendingWithin(kDrainBudget)) {
+        wakeNow();  // the rest right after the events that wait
+    }
 }

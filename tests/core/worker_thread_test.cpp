@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,37 @@ TEST(WorkerThread, TerminationDropsWhatTheWorkerHandedOver) {
     EXPECT_TRUE(window.log.calls.empty());  // nothing handed over ran
     EXPECT_EQ(main.pendingCount(), 0U);
     EXPECT_FALSE(main.runAndWait([] {}));  // and none runs any more
+}
+
+// A drain cut short by its budget leaves the rest in front of what came meanwhile: the main
+// thread runs every task once, in the order they were posted, over as many turns as it takes.
+TEST(WorkerThread, ADrainWithinABudgetKeepsThePostedOrder) {
+    QueuedMainThread main;
+    std::vector<int> ran;
+    int posted = 0;
+    auto post = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            main.post([&ran, n = posted++] {
+                ran.push_back(n);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            });
+        }
+    };
+    post(50);
+    int turns = 0;
+    bool more = true;
+    while (more) {
+        more = main.runPendingWithin(std::chrono::milliseconds(1));
+        ++turns;
+        if (turns == 2) {
+            post(20);  // comes while the first batch is still being worked off
+        }
+    }
+    EXPECT_GT(turns, 3);
+    std::vector<int> inOrder(70);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(ran, inOrder);
+    EXPECT_EQ(main.pendingCount(), 0U);
 }
 
 }  // namespace
