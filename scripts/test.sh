@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, checks the format, runs clang-tidy on the
-# core, builds and runs the core tests under AddressSanitizer and UBSan, the concurrency tests
-# under ThreadSanitizer, runs each fuzz target briefly, and last the full suite in a normal
-# build. Stops at the first failure.
+# core, builds and runs the core and window tests under AddressSanitizer and UBSan, the
+# concurrency tests under ThreadSanitizer, runs each fuzz target briefly, and last the full
+# suite in a normal build. Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,9 +28,10 @@ configure() {  # configure DIR [CMAKE OPTIONS...]
 }
 mkdir -p "$out"
 
-step "AddressSanitizer and UBSan: core tests"
+step "AddressSanitizer and UBSan: core tests and the window's tests"
+# The window's tests run offscreen (each sets QT_QPA_PLATFORM itself).
 configure "$out/asan" -DCMAKE_BUILD_TYPE=Debug -DTALLWICK_SANITIZE=address,undefined \
-    -DTALLWICK_TEST_LABELS=core -DTALLWICK_BUILD_BENCH=OFF -DTALLWICK_BUILD_UI=OFF
+    "-DTALLWICK_TEST_LABELS=core;ui" -DTALLWICK_BUILD_BENCH=OFF
 cmake --build "$out/asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$out/asan" -j "$jobs" --output-on-failure

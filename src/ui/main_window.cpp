@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "controller/tallwick.h"
 #include "ui/icons.h"
@@ -331,12 +332,20 @@ Outlets TWMainWindow::outlets() {
     return o;
 }
 
+void TWMainWindow::run(void (TWTallwick::*operation)()) {
+    // std::invoke rather than (controller_->*operation)(): g++ 12's vptr check
+    // (-fsanitize=vptr, part of "undefined") miscompiles that form in a lambda that
+    // captured `this`, calling with a register that holds no object.
+    if (controller_ != nullptr) {
+        std::invoke(operation, controller_);
+    }
+}
+
 void TWMainWindow::connectController(TWTallwick* controller) {
     controller_ = controller;
     model_->setController(controller);
     auto command = [this](QAction* action, void (TWTallwick::*operation)()) {
-        connect(action, &QAction::triggered, this,
-                [this, operation] { (controller_->*operation)(); });
+        connect(action, &QAction::triggered, this, [this, operation] { run(operation); });
     };
     command(action_add, &TWTallwick::addClicked);
     command(action_remove, &TWTallwick::removeClicked);
@@ -407,11 +416,7 @@ std::unique_ptr<ToolbarItem> TWMainWindow::itemForItemIdentifier(TWToolbar*,
         item->setPaletteLabel(tr(command.label));
         item->setToolTip(tr(command.toolTip));
         item->setImage(iconNamed(command.image));
-        item->setAction([this, operation = command.action] {
-            if (controller_ != nullptr) {
-                (controller_->*operation)();
-            }
-        });
+        item->setAction([this, operation = command.action] { run(operation); });
         item->setAutovalidates(false);  // enabled at all times
         item->setButtonName(QString::fromLatin1(command.buttonName));
         return item;

@@ -75,6 +75,8 @@ private:
     void buildMenus();
     void bindAlgorithmSetting();
     QLabel* counter(const char* objectName, const QString& caption, QLayout* row);
+    // Runs one of the controller's commands; nothing before the controller is connected.
+    void run(void (TWTallwick::*operation)());
 
     TWTallwick* controller_ = nullptr;
     std::unique_ptr<TWAboutWindow> aboutWindow_;

@@ -244,6 +244,24 @@ private slots:
         QVERIFY(app.window.sheets().asked.empty());
     }
 
+    // The menu commands by their keys, as a user starts them: each must reach the controller.
+    void shortcutsRunTheirCommands() {
+        App app;
+        const std::string file = writeFile(files_.path(), "k/file", "contents");
+        app.tallwick->openFile(file);
+        QTRY_COMPARE(app.counters(), QStringLiteral("1 1 0 0"));
+        app.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window));
+        app.find<QComboBox>("popUpButton_checksum")->setCurrentIndex(1);  // MD5
+        QTest::keyClick(&app.window, Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(app.cell(0, 3),
+                     QString::fromStdString(checksumOf(ChecksumAlgorithm::MD5, "contents")));
+        app.window.sheets().answerNext({0, {}});
+        QTest::keyClick(&app.window, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(app.window.sheets().asked.size(), std::size_t{1});
+        QCOMPARE(app.window.sheets().asked[0].kind, std::string("save"));
+    }
+
     void selectionSurvivesRecordsArriving() {
         App app;
         app.append("/first", "A", "A");
