@@ -48,7 +48,27 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     }
     const auto row = static_cast<std::size_t>(index.row());
-    const std::string& column = columnKeys()[static_cast<std::size_t>(index.column())];
+    if (role == Qt::AccessibleDescriptionRole) {
+        const std::string& reason = controller_->records[row]->reason();
+        return reason.empty() ? QVariant() : QVariant(displayText(reason));
+    }
+    const QVariant shown = cellData(row, static_cast<std::size_t>(index.column()), role);
+    if (role == Qt::ToolTipRole) {
+        return withReason(shown.toString(), controller_->records[row]->reason());
+    }
+    return shown;
+}
+
+// An error record's tooltip says why, below what the cell's tooltip shows.
+QVariant FileTableModel::withReason(const QString& tip, const std::string& reason) {
+    if (reason.empty()) {
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    return tip.isEmpty() ? displayText(reason) : tip + QLatin1Char('\n') + displayText(reason);
+}
+
+QVariant FileTableModel::cellData(std::size_t row, std::size_t section, int role) const {
+    const std::string& column = columnKeys()[section];
     const TWTallwick::CellValue value = controller_->objectValueForTableColumn(column, row);
     if (const auto* image = std::get_if<ImageName>(&value)) {
         switch (role) {

@@ -35,6 +35,10 @@ public:
     void setHighlightedColumn(int column);
 
 private:
+    // What cell (row, section) shows in `role`, the record's reason aside.
+    QVariant cellData(std::size_t row, std::size_t section, int role) const;
+    static QVariant withReason(const QString& tip, const std::string& reason);
+
     const TWTallwick* controller_ = nullptr;
     int rows_ = 0;
     std::uint64_t revision_ = 0;

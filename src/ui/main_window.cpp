@@ -468,7 +468,7 @@ std::unique_ptr<QTextDocument> TWMainWindow::fileListDocument() {
     html += QStringLiteral("</tr></thead>");
     for (int row = 0; row < model_->rowCount(); ++row) {
         html += QStringLiteral("<tr>");
-        html += cell(model_->index(row, 0).data(Qt::ToolTipRole).toString(), false);
+        html += cell(model_->index(row, 0).data(Qt::AccessibleTextRole).toString(), false);
         html += cell(model_->index(row, 1).data().toString(), false);
         html += cell(model_->index(row, 2).data().toString(), true);
         html += cell(model_->index(row, 3).data().toString(), true);

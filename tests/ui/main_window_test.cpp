@@ -1,5 +1,6 @@
 // The main window on the real widgets, offscreen, with a temporary settings folder and the
 // sheets answered by the test.
+#include <sys/stat.h>
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
 #include <fstream>
 #include <memory>
 #include "window_test_main.h"
@@ -260,6 +262,39 @@ private slots:
         QTest::keyClick(&app.window, Qt::Key_S, Qt::ControlModifier);
         QTRY_COMPARE(app.window.sheets().asked.size(), std::size_t{1});
         QCOMPARE(app.window.sheets().asked[0].kind, std::string("save"));
+    }
+
+    // An error row says why in its tooltip and to assistive technology; its Result keeps
+    // the word the column always shows.
+    void errorRowsTellTheirReason() {
+        App app;
+        const std::string good = writeFile(files_.path(), "why/good", "good");
+        const std::string pipe = files_.path().toStdString() + "/why/pipe";
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+        const std::string list =
+            writeFile(files_.path(), "why/list.sfv",
+                      "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") + "\npipe 12345678\n");
+        app.tallwick->openFile(list);
+        QTRY_COMPARE(app.rows(), 2);
+        const int pipeRow = app.paths()[0] == pipe ? 0 : 1;
+        const int goodRow = 1 - pipeRow;
+        const QString reason = QString::fromStdString(
+            app.tallwick->records[static_cast<std::size_t>(pipeRow)]->reason());
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(app.cell(pipeRow, 3), QStringLiteral("Unreadable"));
+        FileTableModel* model = app.window.tableModel();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(pipeRow, column);
+            QCOMPARE(cell.data(Qt::AccessibleDescriptionRole).toString(), reason);
+            QVERIFY2(cell.data(Qt::ToolTipRole).toString().endsWith(reason),
+                     qPrintable(cell.data(Qt::ToolTipRole).toString()));
+            const QModelIndex verified = model->index(goodRow, column);
+            QVERIFY(!verified.data(Qt::AccessibleDescriptionRole).isValid());
+        }
+        QCOMPARE(model->index(pipeRow, 1).data(Qt::ToolTipRole).toString(),
+                 QString::fromStdString(pipe) + "\n" + reason);
+        QCOMPARE(model->index(goodRow, 1).data(Qt::ToolTipRole).toString(),
+                 QString::fromStdString(good));
     }
 
     void selectionSurvivesRecordsArriving() {
