@@ -7,7 +7,9 @@
 void QtTable::refresh() {
     model_->appendRows(waitingRows_);
     waitingRows_ = 0;
-    if (scrollTo_ >= 0 && scrollTo_ < model_->rowCount()) {
+    if (scrollTo_ >= 0 && scrollTo_ == model_->rowCount() - 1) {
+        view_->keepEndInView();  // the last row: only while the user has not scrolled away
+    } else if (scrollTo_ >= 0 && scrollTo_ < model_->rowCount()) {
         view_->scrollTo(model_->index(static_cast<int>(scrollTo_), 0));
     }
     scrollTo_ = -1;

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 
 #include "platform/notification_center.h"
 #include "platform/uri_list.h"
@@ -18,7 +19,25 @@ bool carriesFiles(const QMimeData* mime) {
 
 }  // namespace
 
-TWTableView::TWTableView(QWidget* parent) : QTableView(parent) {}
+TWTableView::TWTableView(QWidget* parent) : QTableView(parent) {
+    QScrollBar* bar = verticalScrollBar();
+    // The user's scrolling (or a shorter list) decides whether the view follows its end...
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { followsEnd_ = value >= bar->maximum(); });
+    // ...and a longer list, or a horizontal bar taking room, moves the end while it does.
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followsEnd_) {
+            bar->setValue(maximum);
+        }
+    });
+}
+
+void TWTableView::keepEndInView() {
+    if (followsEnd_) {
+        updateGeometries();
+        scrollToBottom();
+    }
+}
 
 void TWTableView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Backspace) {

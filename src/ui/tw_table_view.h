@@ -8,15 +8,28 @@
 // The file table. The backward-delete key (Backspace) posts the remove notification; every
 // other key, Delete included, gets the table's own handling. Lists of files and folders
 // dropped anywhere on it go to `onDrop` as exact byte paths.
+//
+// The table follows its end as a terminal does: while its last row is in view, rows that
+// arrive keep the new last row in view; once the user scrolls up, the view stays where they
+// put it, until they scroll back to the end.
 class TWTableView : public QTableView {
     Q_OBJECT
 public:
     explicit TWTableView(QWidget* parent = nullptr);
     std::function<void(std::vector<std::string>)> onDrop;
 
+    // Whether the view follows its end (its last row was in view when it last scrolled).
+    bool followsEnd() const { return followsEnd_; }
+    // Brings the last row into view now if the view follows its end, with the scroll range
+    // brought up to date first (Qt lays out appended rows only later).
+    void keepEndInView();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    bool followsEnd_ = true;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -295,6 +296,52 @@ private slots:
                  QString::fromStdString(pipe) + "\n" + reason);
         QCOMPARE(model->index(goodRow, 1).data(Qt::ToolTipRole).toString(),
                  QString::fromStdString(good));
+    }
+
+    // The table follows the end while its last row is in view, whatever the batches the rows
+    // come in, also when wide values bring a horizontal scroll bar; a user who scrolled away
+    // from the end stays where they are, and scrolling back to the end follows again.
+    void tableFollowsTheEndWhileTheLastRowIsInView() {
+        App app;
+        QTableView* view = app.window.tableView();
+        auto lastRowWhole = [&] {
+            app.window.refreshDisplay();
+            QCoreApplication::processEvents();  // the view's own delayed layout
+            const int last = app.window.tableModel()->rowCount() - 1;
+            const QRect row = view->visualRect(app.window.tableModel()->index(last, 1));
+            return last >= 0 && view->viewport()->rect().contains(row);
+        };
+        for (int i = 0; i < 40; ++i) {  // one batch, as the inbox hands them over
+            app.tallwick->appendRecord(
+                TWFileEntry::make(images::ok(), "/batch/" + std::to_string(i), "A", "A"));
+        }
+        app.tallwick->updateUI();
+        QVERIFY(lastRowWhole());
+
+        const std::string folder = files_.path().toStdString() + "/follow";
+        for (int i = 0; i < 40; ++i) {
+            writeFile(files_.path(), "follow/f" + std::to_string(100 + i), std::to_string(i));
+        }
+        app.tallwick->processFiles({folder});  // batches as the worker finishes them
+        QTRY_COMPARE(app.rows(), 80);
+        QVERIFY(lastRowWhole());
+
+        for (int i = 0; i < 7; ++i) {  // wide values
+            app.tallwick->appendRecord(TWFileEntry::make(
+                images::ok(), "/wide/" + std::string(300, 'w'), std::string(200, 'A'), "A"));
+        }
+        app.tallwick->updateUI();
+        QVERIFY(lastRowWhole());
+
+        view->verticalScrollBar()->setValue(0);  // the user reads the top
+        app.append("/late", "A", "A");
+        QVERIFY(!lastRowWhole());
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        app.append("/later", "A", "A");
+        app.append("/latest", "A", "A");
+        QVERIFY(lastRowWhole());
     }
 
     void selectionSurvivesRecordsArriving() {
