@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "controller/tallwick.h"
+#include "ui/eliding_label.h"
 #include "ui/icons.h"
 
 namespace {
@@ -205,9 +206,8 @@ void TWMainWindow::buildWidgets() {
     layout->addWidget(tableView_fileList, 1);
 
     auto* progress = new QHBoxLayout;
-    textField_status = new QLabel;
+    textField_status = new ElidingLabel;
     textField_status->setObjectName(QStringLiteral("textField_status"));
-    textField_status->setTextFormat(Qt::PlainText);
     textField_status->setHidden(true);
     progressBar_progress = new QProgressBar;
     progressBar_progress->setObjectName(QStringLiteral("progressBar_progress"));

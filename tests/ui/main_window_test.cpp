@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "checksum/checksum.h"
 #include "controller/tallwick.h"
 #include "platform/file_system.h"
+#include "ui/eliding_label.h"
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
 #include "ui/qt_outlets.h"
@@ -342,6 +344,30 @@ private slots:
         app.append("/later", "A", "A");
         app.append("/latest", "A", "A");
         QVERIFY(lastRowWhole());
+    }
+
+    // A long name in the status line is elided in its middle and leaves the window's width
+    // as it was.
+    void longStatusNeverWidensTheWindow() {
+        App app;
+        QCoreApplication::processEvents();
+        const int width = app.window.width();
+        const std::string name = "start-" + std::string(200, 'n') + "-end.bin";
+        app.tallwick->initProgress("Performing CRC32 on " + name, 0, 100);
+        app.window.refreshDisplay();
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        QCOMPARE(app.window.width(), width);
+        QVERIFY(app.window.minimumSizeHint().width() <=
+                app.window.screen()->availableGeometry().width());
+        auto* status = app.find<ElidingLabel>("textField_status");
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->text(), QString::fromStdString("Performing CRC32 on " + name));
+        const QString shown = status->shownText();
+        QVERIFY2(shown.startsWith(QStringLiteral("Performing CRC32 on start-")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QStringLiteral("-end.bin")), qPrintable(shown));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(status->fontMetrics().horizontalAdvance(shown) <= status->contentsRect().width());
     }
 
     void selectionSurvivesRecordsArriving() {
