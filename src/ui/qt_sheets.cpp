@@ -1,9 +1,14 @@
 #include "ui/qt_sheets.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -16,30 +21,142 @@ QString text(const std::string& bytes) {
 
 // An open dialog in which files and folders may be chosen together: Qt's own dialogs
 // choose one kind or the other, so the confirming button takes whatever the list selects.
+// Enter on a typed or selected folder goes into it, as in every file dialog; only the
+// button, titled as the caller says whatever is selected, adds a folder.
 class FilesAndFoldersDialog : public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    FilesAndFoldersDialog(QWidget* parent, const QString& title, const QString& directory)
+        : QFileDialog(parent, title, directory) {
+        setOption(QFileDialog::DontUseNativeDialog);
+    }
     QStringList chosen;
 
-    void accept() override {
-        chosen.clear();
+    // After the widgets exist: Qt retitles its button "Open" whenever a folder is selected,
+    // so the title is put back each time Qt may have changed it.
+    void keepAcceptTitle(const QString& title) {
+        title_ = title;
+        setLabelText(QFileDialog::Accept, title);
+        auto retitle = [this] { retitleAcceptButton(); };
+        if (auto* names = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            connect(names, &QLineEdit::textChanged, this, retitle);
+        }
         for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
-            if (!view->isVisible() || view->selectionModel() == nullptr) {
-                continue;
-            }
-            for (const QModelIndex& index : view->selectionModel()->selectedRows()) {
-                const QString path = index.data(QFileSystemModel::FilePathRole).toString();
-                if (!path.isEmpty() && !chosen.contains(path)) {
-                    chosen.append(path);
-                }
+            if (view->selectionModel() != nullptr) {
+                connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                        retitle);
             }
         }
+        connect(this, &QFileDialog::currentChanged, this, retitle);
+        connect(this, &QFileDialog::directoryEntered, this, retitle);
+        watchEnter();
+    }
+
+    void accept() override {
+        chosen = selectedPaths();
         if (chosen.isEmpty()) {
-            QFileDialog::accept();  // a typed name, or a folder to enter
+            QFileDialog::accept();  // a typed name
             chosen = selectedFiles();
             return;
         }
         done(QDialog::Accepted);
+    }
+
+protected:
+    // Enter in the name field, its completion list or a file list: a folder is gone into,
+    // files are added as by the button. Enter on the focused button itself adds.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter && key->modifiers() == Qt::NoModifier) {
+                if (auto* popup = qobject_cast<QWidget*>(watched); popup && popup->isWindow()) {
+                    popup->hide();  // the name field's completion list
+                }
+                enterOrAdd();
+                return true;
+            }
+        }
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+private:
+    QString title_;
+
+    void watchEnter() {
+        if (auto* names = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            names->installEventFilter(this);
+            if (names->completer() != nullptr && names->completer()->popup() != nullptr) {
+                names->completer()->popup()->installEventFilter(this);
+            }
+        }
+        for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+            view->installEventFilter(this);
+        }
+    }
+
+    void enterOrAdd() {
+        if (const QString folder = folderToEnter(); !folder.isEmpty()) {
+            setDirectory(folder);
+            if (auto* names = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                names->clear();
+            }
+        } else if (!nothingChosen()) {
+            accept();
+        }
+    }
+
+    void retitleAcceptButton() {
+        auto* buttons = findChild<QDialogButtonBox*>();
+        if (buttons == nullptr) {
+            return;
+        }
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole &&
+                button->text() != title_) {
+                button->setText(title_);
+            }
+        }
+    }
+
+    // The folder that the typed name, or else the one selected item, names; "" for none.
+    QString folderToEnter() const {
+        const auto* names = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QString typed = names != nullptr ? names->text().trimmed() : QString();
+        if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/"))) {
+            typed = QDir::homePath() + typed.mid(1);
+        }
+        if (!typed.isEmpty()) {
+            const QString path = directory().absoluteFilePath(typed);
+            return QFileInfo(path).isDir() ? path : QString();
+        }
+        const QStringList selected = selectedPaths();
+        return selected.size() == 1 && QFileInfo(selected.front()).isDir() ? selected.front()
+                                                                           : QString();
+    }
+
+    // What the file lists select (they share one selection), in the order selected.
+    QStringList selectedPaths() const {
+        QStringList paths;
+        for (const QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+            if (!view->isVisible() || view->selectionModel() == nullptr) {
+                continue;
+            }
+            for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
+                const QString path = index.data(QFileSystemModel::FilePathRole).toString();
+                if (index.column() == 0 && !path.isEmpty() && !paths.contains(path)) {
+                    paths.append(path);
+                }
+            }
+        }
+        return paths;
+    }
+
+    bool nothingChosen() const {
+        if (!selectedPaths().isEmpty()) {
+            return false;
+        }
+        const auto* names = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        return names == nullptr || names->text().trimmed().isEmpty();
     }
 };
 
@@ -75,10 +192,9 @@ void QtSheets::beginOpenSheet(const OpenPanelSettings& settings,
         new FilesAndFoldersDialog(window_, text(settings.title), text(settings.directory));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(settings.canChooseFiles ? QFileDialog::ExistingFiles
                                                 : QFileDialog::Directory);
-    dialog->setLabelText(QFileDialog::Accept, text(settings.prompt));
+    dialog->keepAcceptTitle(text(settings.prompt));
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, end](int result) {
         end(result == QDialog::Accepted ? 1 : 0,
             result == QDialog::Accepted ? bytePaths(dialog->chosen) : std::vector<std::string>());

@@ -4,8 +4,14 @@
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -368,6 +374,66 @@ private slots:
         QVERIFY2(shown.endsWith(QStringLiteral("-end.bin")), qPrintable(shown));
         QVERIFY(shown.contains(QChar(0x2026)));
         QVERIFY(status->fontMetrics().horizontalAdvance(shown) <= status->contentsRect().width());
+    }
+
+    // The open panel: Enter on a typed or selected folder goes into it, the confirm button
+    // is titled "Add" whatever is selected, and it adds files and folders together.
+    void openPanelEntersFoldersOnEnterAndAddsOnlyByItsButton() {
+        App app;
+        const QString panel = files_.path() + "/panel";
+        const std::string inner = writeFile(panel, "sub/inner", "inner");
+        const std::string file = writeFile(panel, "file.txt", "file");
+        app.tallwick->addClicked();
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = app.window.findChild<QFileDialog*>()) != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->setDirectory(panel);
+        auto* names = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        QPushButton* add = nullptr;
+        for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons()) {
+            if (dialog->findChild<QDialogButtonBox*>()->buttonRole(button) ==
+                QDialogButtonBox::AcceptRole) {
+                add = qobject_cast<QPushButton*>(button);
+            }
+        }
+        QVERIFY(names != nullptr && list != nullptr && add != nullptr);
+        auto title = [add] { return add->text().remove(QLatin1Char('&')); };
+        auto* files = qobject_cast<QFileSystemModel*>(list->model());
+        auto select = [&](const QStringList& paths) {  // clicks, with Ctrl after the first
+            Qt::KeyboardModifiers modifiers;
+            for (const QString& path : paths) {
+                QTRY_VERIFY(files->index(path).isValid());
+                const QRect place = list->visualRect(files->index(path));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, place.center());
+                modifiers = Qt::ControlModifier;
+            }
+        };
+
+        QTest::keyClicks(names, QStringLiteral("sub"));  // a typed folder
+        QCOMPARE(title(), QStringLiteral("Add"));
+        QTest::keyClick(names, Qt::Key_Return);
+        QTRY_COMPARE(dialog->directory().absolutePath(), panel + "/sub");
+        QVERIFY(dialog->isVisible());
+
+        dialog->setDirectory(panel);
+        select({panel + "/sub"});  // a selected folder
+        QCOMPARE(title(), QStringLiteral("Add"));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(dialog->directory().absolutePath(), panel + "/sub");
+        QVERIFY(dialog->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(app.rows(), 0);
+
+        dialog->setDirectory(panel);
+        select({QString::fromStdString(file), panel + "/sub"});
+        QCOMPARE(title(), QStringLiteral("Add"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_COMPARE(app.rows(), 2);
+        std::vector<std::string> got = app.paths();
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, (std::vector<std::string>{file, inner}));
     }
 
     void selectionSurvivesRecordsArriving() {
