@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "controller/tallwick.h"
+#include "ui/column_widths.h"
 #include "ui/eliding_label.h"
 #include "ui/icons.h"
 
@@ -191,18 +192,9 @@ void TWMainWindow::buildWidgets() {
     QHeaderView* header = tableView_fileList->horizontalHeader();
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
-    header->setSectionResizeMode(0, QHeaderView::Fixed);
-    header->resizeSection(0, 56);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setSectionResizeMode(2, QHeaderView::Interactive);
-    header->setSectionResizeMode(3, QHeaderView::Interactive);
-    // Room for eight digits and the longest word a checksum cell shows; longer checksums
-    // are elided in the middle and shown whole in their tooltips.
-    const QFontMetrics digits{QFont(QStringLiteral("monospace"))};
-    const int checksumWidth =
-        digits.horizontalAdvance(QStringLiteral("Unknown (not recognized)")) + 16;
-    header->resizeSection(2, checksumWidth);
-    header->resizeSection(3, checksumWidth);
+    // Checksums as wide as their values while there is room, in the user's widths once set;
+    // longer ones are elided in the middle and shown whole in their tooltips.
+    columnWidths_ = new ColumnWidths(tableView_fileList);
     layout->addWidget(tableView_fileList, 1);
 
     auto* progress = new QHBoxLayout;

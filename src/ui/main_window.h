@@ -18,6 +18,7 @@
 #include "ui/toolbar.h"
 #include "ui/tw_table_view.h"
 
+class ColumnWidths;
 class MenuCommand;
 class QPrintDialog;
 class QPrinter;
@@ -94,6 +95,7 @@ private:
     QLabel* textField_errorCount = nullptr;
     TWTableView* tableView_fileList = nullptr;
     FileTableModel* model_ = nullptr;
+    ColumnWidths* columnWidths_ = nullptr;  // owned by the table
 
     QAction* action_add = nullptr;
     QAction* action_remove = nullptr;

@@ -436,6 +436,53 @@ private slots:
         QCOMPARE(got, (std::vector<std::string>{file, inner}));
     }
 
+    // SHA-1 values are shown whole when the window has room, elided in the middle beside a
+    // name column that keeps its room when it has not; a width the user gives a column
+    // stays through a sort and comes back at the next start.
+    void checksumColumnsFitTheirValuesAndKeepTheUsersWidths() {
+        const std::string sha1 = "A2287FDF22AE4D8B0E82D83D06839EF8C0123456";
+        {
+            App app;
+            QTableView* view = app.window.tableView();
+            QHeaderView* header = view->horizontalHeader();
+            app.append("/iso/debian.iso", sha1, sha1);
+            app.append("/iso/gone.iso", sha1, "Missing");
+            QCOMPARE(app.rows(), 2);
+            app.window.resize(1200, 600);
+            QCoreApplication::processEvents();
+            const QFontMetrics digits(app.window.tableModel()
+                                          ->index(0, 2)
+                                          .data(Qt::FontRole)
+                                          .value<QFont>()
+                                          .resolve(view->font()));
+            const int whole = digits.horizontalAdvance(QString::fromStdString(sha1));
+            for (int section : {2, 3}) {
+                QVERIFY2(header->sectionSize(section) > whole + 8,
+                         qPrintable(QString::number(header->sectionSize(section))));
+            }
+            QVERIFY(header->sectionSize(1) >= 160);
+            QCOMPARE(header->length(), view->viewport()->width());
+
+            app.window.resize(640, 600);  // too narrow for both: shared, the name kept
+            QCoreApplication::processEvents();
+            QVERIFY(header->sectionSize(2) < whole);
+            QVERIFY(header->sectionSize(1) >= 160);
+            QVERIFY(header->length() <= view->viewport()->width());
+
+            header->resizeSection(3, 333);  // as the user's drag does
+            app.tallwick->didClickTableColumn("filepath");
+            app.window.resize(1100, 600);
+            QCoreApplication::processEvents();
+            QCOMPARE(header->sectionSize(3), 333);
+            QCOMPARE(header->sectionResizeMode(2), QHeaderView::Interactive);
+            QCOMPARE(header->sectionResizeMode(1), QHeaderView::Interactive);
+            app.window.close();
+        }
+        App again;
+        QCoreApplication::processEvents();
+        QCOMPARE(again.window.tableView()->horizontalHeader()->sectionSize(3), 333);
+    }
+
     void selectionSurvivesRecordsArriving() {
         App app;
         app.append("/first", "A", "A");

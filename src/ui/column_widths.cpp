@@ -1,0 +1,141 @@
+#include "ui/column_widths.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QSettings>
+#include <QTableView>
+#include <QVariant>
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kWidthsSetting = "window/columnWidths";
+constexpr int kChecksumSections[] = {2, 3};
+// Room around a cell's text: the item's margins and the sort indicator's place.
+constexpr int kCellPadding = 16;
+
+}  // namespace
+
+ColumnWidths::ColumnWidths(QTableView* view) : QObject(view), view_(view) {
+    header_ = view->horizontalHeader();
+    header_->setStretchLastSection(false);
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setSectionResizeMode(0, QHeaderView::Fixed);
+    header_->resizeSection(0, kStatusWidth);
+    header_->setMinimumSectionSize(48);
+    QAbstractItemModel* model = view->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                measureRows(first, last);
+                fit();
+            });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        measureAll();
+        fit();
+    });
+    connect(header_, &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) { userResized(section, size); });
+    view->viewport()->installEventFilter(this);
+    restore();
+    measureAll();
+    fit();
+}
+
+bool ColumnWidths::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) {
+        fit();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// A font the model gives, completed as the view completes it when it draws.
+QFont ColumnWidths::fontOf(const QVariant& font) const {
+    return font.isValid() ? font.value<QFont>().resolve(view_->font()) : view_->font();
+}
+
+void ColumnWidths::measureRows(int first, int last) {
+    const QAbstractItemModel* model = view_->model();
+    for (int section : kChecksumSections) {
+        const QFontMetrics title(fontOf(model->headerData(section, Qt::Horizontal, Qt::FontRole)));
+        int widest =
+            std::max(needed_[section],
+                     title.horizontalAdvance(
+                         model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                         kCellPadding);
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = model->index(row, section);
+            const QFontMetrics cell(fontOf(index.data(Qt::FontRole)));
+            widest =
+                std::max(widest, cell.horizontalAdvance(index.data().toString()) + kCellPadding);
+        }
+        needed_[section] = widest;
+    }
+}
+
+void ColumnWidths::measureAll() {
+    const QFontMetrics digits(fontOf(QFont(QStringLiteral("monospace"))));
+    for (int section : kChecksumSections) {
+        needed_[section] = digits.horizontalAdvance(QStringLiteral("00000000")) + kCellPadding;
+    }
+    measureRows(0, view_->model()->rowCount() - 1);
+}
+
+// Each checksum column gets its widest value's width if the name column keeps its least
+// room beside both, and an equal share of what the name column leaves otherwise.
+int ColumnWidths::fittedChecksumWidth(int section, int room) const {
+    return std::max(header_->minimumSectionSize(), std::min(needed_[section], room));
+}
+
+void ColumnWidths::fit() {
+    fitting_ = true;
+    const int width = view_->viewport()->width();
+    int fixed = kStatusWidth;
+    int autoChecksums = 0;
+    for (int section : kChecksumSections) {
+        if (userWidth_[section] > 0) {
+            fixed += userWidth_[section];
+        } else {
+            ++autoChecksums;
+        }
+    }
+    const int name = userWidth_[1] > 0 ? userWidth_[1] : kMinimumNameWidth;
+    const int room = autoChecksums == 0 ? 0 : (width - fixed - name) / autoChecksums;
+    int used = fixed;
+    for (int section : kChecksumSections) {
+        const int size =
+            userWidth_[section] > 0 ? userWidth_[section] : fittedChecksumWidth(section, room);
+        header_->resizeSection(section, size);
+        if (userWidth_[section] == 0) {
+            used += size;
+        }
+    }
+    header_->resizeSection(
+        1, userWidth_[1] > 0 ? userWidth_[1] : std::max(kMinimumNameWidth, width - used));
+    fitting_ = false;
+}
+
+void ColumnWidths::userResized(int section, int size) {
+    if (fitting_ || section == 0) {
+        return;
+    }
+    userWidth_[static_cast<std::size_t>(section)] = size;
+    save();
+    fit();
+}
+
+void ColumnWidths::restore() {
+    const QVariantList stored = QSettings().value(kWidthsSetting).toList();
+    for (int section = 1; section < 4 && section < stored.size(); ++section) {
+        userWidth_[static_cast<std::size_t>(section)] = std::max(0, stored[section].toInt());
+    }
+}
+
+void ColumnWidths::save() const {
+    QVariantList stored;
+    for (int width : userWidth_) {
+        stored.append(width);
+    }
+    QSettings().setValue(kWidthsSetting, stored);
+}
