@@ -183,6 +183,8 @@ void TWMainWindow::buildWidgets() {
     tableView_fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableView_fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tableView_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrows move within it.
+    tableView_fileList->setTabKeyNavigation(false);
     tableView_fileList->setAlternatingRowColors(true);
     tableView_fileList->setShowGrid(false);
     tableView_fileList->setWordWrap(false);

@@ -483,6 +483,40 @@ private slots:
         QCOMPARE(again.window.tableView()->horizontalHeader()->sectionSize(3), 333);
     }
 
+    // Tab and Shift+Tab move between the window's controls, the algorithm pop-up among them;
+    // the arrows move within the table.
+    void tabMovesBetweenControlsAndArrowsWithinTheTable() {
+        App app;
+        app.append("/a", "A", "A");
+        app.append("/b", "A", "A");
+        app.append("/c", "A", "A");
+        app.window.refreshDisplay();
+        app.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window));
+        QTableView* table = app.window.tableView();
+        table->setFocus();
+        table->setCurrentIndex(app.window.tableModel()->index(0, 1));
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(table->currentIndex().row(), 1);
+        QTest::keyClick(table, Qt::Key_Right);
+        QCOMPARE(table->currentIndex().row(), 1);
+
+        QTest::keyClick(table, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != table);
+        QCOMPARE(table->currentIndex().row(), 1);
+        bool reachedPopUp = false;
+        for (int i = 0; i < 12 && QApplication::focusWidget() != table; ++i) {
+            reachedPopUp |=
+                QApplication::focusWidget() == app.find<QComboBox>("popUpButton_checksum");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QVERIFY(reachedPopUp);
+        QCOMPARE(QApplication::focusWidget(), table);
+        QTest::keyClick(table, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(QApplication::focusWidget() != table);
+        QCOMPARE(table->currentIndex().row(), 1);
+    }
+
     void selectionSurvivesRecordsArriving() {
         App app;
         app.append("/first", "A", "A");
