@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVariant>
 #include <algorithm>
@@ -23,8 +25,9 @@ ColumnWidths::ColumnWidths(QTableView* view) : QObject(view), view_(view) {
     header_->setStretchLastSection(false);
     header_->setSectionResizeMode(QHeaderView::Interactive);
     header_->setSectionResizeMode(0, QHeaderView::Fixed);
-    header_->resizeSection(0, kStatusWidth);
     header_->setMinimumSectionSize(48);
+    statusWidth_ = std::max(kStatusWidth, titleWidth(0));
+    header_->resizeSection(0, statusWidth_);
     QAbstractItemModel* model = view->model();
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
@@ -50,6 +53,23 @@ bool ColumnWidths::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+// The room a column's title takes as the sort column: bold, beside the sort indicator (as
+// QHeaderView measures a section).
+int ColumnWidths::titleWidth(int section) const {
+    QStyleOptionHeader option;
+    option.initFrom(header_);
+    option.section = section;
+    option.text = view_->model()->headerData(section, Qt::Horizontal).toString();
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    QFont bold = header_->font();
+    bold.setBold(true);
+    option.fontMetrics = QFontMetrics(bold);
+    const QSize size =
+        header_->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header_);
+    const int margin = header_->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header_);
+    return size.width() + size.height() + margin;
+}
+
 // A font the model gives, completed as the view completes it when it draws.
 QFont ColumnWidths::fontOf(const QVariant& font) const {
     return font.isValid() ? font.value<QFont>().resolve(view_->font()) : view_->font();
@@ -58,12 +78,7 @@ QFont ColumnWidths::fontOf(const QVariant& font) const {
 void ColumnWidths::measureRows(int first, int last) {
     const QAbstractItemModel* model = view_->model();
     for (int section : kChecksumSections) {
-        const QFontMetrics title(fontOf(model->headerData(section, Qt::Horizontal, Qt::FontRole)));
-        int widest =
-            std::max(needed_[section],
-                     title.horizontalAdvance(
-                         model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString()) +
-                         kCellPadding);
+        int widest = std::max(needed_[section], titleWidth(section));
         for (int row = first; row <= last; ++row) {
             const QModelIndex index = model->index(row, section);
             const QFontMetrics cell(fontOf(index.data(Qt::FontRole)));
@@ -91,7 +106,7 @@ int ColumnWidths::fittedChecksumWidth(int section, int room) const {
 void ColumnWidths::fit() {
     fitting_ = true;
     const int width = view_->viewport()->width();
-    int fixed = kStatusWidth;
+    int fixed = statusWidth_;
     int autoChecksums = 0;
     for (int section : kChecksumSections) {
         if (userWidth_[section] > 0) {

@@ -32,6 +32,7 @@ private:
     void measureRows(int first, int last);
     void measureAll();
     QFont fontOf(const QVariant& font) const;
+    int titleWidth(int section) const;
     void userResized(int section, int size);
     int fittedChecksumWidth(int section, int room) const;
     void restore();
@@ -41,5 +42,6 @@ private:
     QHeaderView* header_;
     std::array<int, 4> needed_{};     // the widest value of each checksum column
     std::array<int, 4> userWidth_{};  // 0: the column is laid out by fit()
+    int statusWidth_ = kStatusWidth;
     bool fitting_ = false;
 };

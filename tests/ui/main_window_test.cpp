@@ -517,6 +517,24 @@ private slots:
         QCOMPARE(table->currentIndex().row(), 1);
     }
 
+    // A column's title stays whole when it is the sort column (bold, with the indicator).
+    void sortColumnTitlesAreNotClipped() {
+        App app;
+        app.append("/a", "A", "A");
+        QHeaderView* header = app.window.tableView()->horizontalHeader();
+        for (const char* column : {"status", "expected", "result"}) {
+            app.tallwick->didClickTableColumn(column);
+            app.window.refreshDisplay();
+            QCoreApplication::processEvents();
+            for (int section : {0, 2, 3}) {
+                if (header->sortIndicatorSection() == section) {
+                    QVERIFY2(header->sectionSize(section) >= header->sectionSizeHint(section),
+                             column);
+                }
+            }
+        }
+    }
+
     void selectionSurvivesRecordsArriving() {
         App app;
         app.append("/first", "A", "A");
