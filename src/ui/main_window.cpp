@@ -207,6 +207,12 @@ void TWMainWindow::buildWidgets() {
     progressBar_progress->setObjectName(QStringLiteral("progressBar_progress"));
     progressBar_progress->setAccessibleName(tr("Progress of the current file"));
     progressBar_progress->setHidden(true);
+    // The row keeps its place while hidden, so the table does not jump as work comes and goes.
+    for (QWidget* shown : std::initializer_list<QWidget*>{textField_status, progressBar_progress}) {
+        QSizePolicy policy = shown->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        shown->setSizePolicy(policy);
+    }
     progress->addWidget(textField_status, 1);
     progress->addWidget(progressBar_progress, 1);
     layout->addLayout(progress);

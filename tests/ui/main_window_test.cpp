@@ -535,6 +535,25 @@ private slots:
         }
     }
 
+    // The progress row has its place whether it shows or not: nothing moves when it comes
+    // and goes.
+    void progressRowMovesNothing() {
+        App app;
+        auto tableGeometry = [&] {
+            app.window.refreshDisplay();
+            QCoreApplication::processEvents();
+            return app.window.tableView()->geometry();
+        };
+        const QRect before = tableGeometry();
+        app.tallwick->initProgress("Performing CRC32 on a.bin", 0, 100);
+        QVERIFY(!tableGeometry().isNull());
+        QCOMPARE(tableGeometry(), before);
+        QVERIFY(app.find<QProgressBar>("progressBar_progress")->isVisible());
+        app.tallwick->endProgress();
+        QCOMPARE(tableGeometry(), before);
+        QVERIFY(!app.find<QProgressBar>("progressBar_progress")->isVisible());
+    }
+
     void selectionSurvivesRecordsArriving() {
         App app;
         app.append("/first", "A", "A");
