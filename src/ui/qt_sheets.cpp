@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -160,6 +163,22 @@ private:
     }
 };
 
+// A panel large enough for its list's columns: the name takes the room the size, type and
+// date leave, and those are as wide as what they show.
+void fitPanel(QFileDialog* dialog) {
+    QSize size(900, 560);
+    if (const QScreen* screen = dialog->screen()) {
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    }
+    dialog->resize(size.expandedTo(dialog->minimumSizeHint()));
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> bytePaths(const QStringList& paths) {
@@ -195,6 +214,7 @@ void QtSheets::beginOpenSheet(const OpenPanelSettings& settings,
     dialog->setFileMode(settings.canChooseFiles ? QFileDialog::ExistingFiles
                                                 : QFileDialog::Directory);
     dialog->keepAcceptTitle(text(settings.prompt));
+    fitPanel(dialog);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, end](int result) {
         end(result == QDialog::Accepted ? 1 : 0,
             result == QDialog::Accepted ? bytePaths(dialog->chosen) : std::vector<std::string>());
@@ -220,6 +240,7 @@ void QtSheets::beginSaveSheet(const SavePanelSettings& settings,
     dialog->setDefaultSuffix(text(settings.requiredFileType));
     dialog->setNameFilter(QStringLiteral("SFV checksum lists (*.") +
                           text(settings.requiredFileType) + QStringLiteral(")"));
+    fitPanel(dialog);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, end](int result) {
         const std::vector<std::string> files = bytePaths(dialog->selectedFiles());
         end(result == QDialog::Accepted && !files.empty() ? 1 : 0,

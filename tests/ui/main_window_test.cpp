@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 
 #include <fstream>
@@ -552,6 +553,36 @@ private slots:
         app.tallwick->endProgress();
         QCOMPARE(tableGeometry(), before);
         QVERIFY(!app.find<QProgressBar>("progressBar_progress")->isVisible());
+    }
+
+    // The open and save panels open large enough to show their list's columns whole.
+    void panelsOpenLargeEnoughForTheirColumns() {
+        App app;
+        writeFile(files_.path(), "sized/a-list-with-a-long-enough-name.sfv", "x");
+        app.append("/x/first.bin", "0000000A", "0000000A");
+        for (void (TWTallwick::*command)() : {&TWTallwick::addClicked, &TWTallwick::saveClicked}) {
+            (app.tallwick.get()->*command)();
+            QFileDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = app.window.findChild<QFileDialog*>()) != nullptr);
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            dialog->setDirectory(files_.path() + "/sized");
+            auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(details != nullptr);
+            dialog->setViewMode(QFileDialog::Detail);
+            QTRY_COMPARE(details->model()->rowCount(details->rootIndex()), 1);
+            QCoreApplication::processEvents();
+            QHeaderView* header = details->header();
+            QVERIFY(header->length() <= details->viewport()->width());
+            for (int section = 0; section < header->count(); ++section) {
+                QVERIFY2(header->sectionSize(section) >=
+                             static_cast<QAbstractItemView*>(details)->sizeHintForColumn(section),
+                         qPrintable(QString::number(section)));
+                QVERIFY2(header->sectionSize(section) >= header->sectionSizeHint(section),
+                         qPrintable(QString::number(section)));
+            }
+            dialog->reject();
+            QTRY_VERIFY(app.window.findChild<QFileDialog*>() == nullptr);
+        }
     }
 
     void selectionSurvivesRecordsArriving() {
