@@ -9,12 +9,14 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 
 namespace {
 
@@ -179,6 +181,27 @@ void fitPanel(QFileDialog* dialog) {
     }
 }
 
+// A message box as wide as its title needs in a title bar, and wide enough that a reason
+// reads in a line or two: Qt sizes a box by its words alone.
+void giveRoom(QMessageBox* box) {
+    constexpr int kTitleBarRoom = 160;  // the title bar's icon and buttons
+    constexpr int kIconRoom = 80;       // the box's own icon beside the texts
+    int width =
+        std::max(540, box->fontMetrics().horizontalAdvance(box->windowTitle()) + kTitleBarRoom);
+    if (const QScreen* screen = box->screen()) {
+        width = std::min(width, screen->availableGeometry().width() * 4 / 5);
+    }
+    for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        if (auto* label = box->findChild<QLabel*>(QLatin1String(name))) {
+            label->setMinimumWidth(width - kIconRoom);
+            // Qt wraps a label to its own idea of a pleasing shape; one that fits is one line.
+            if (label->fontMetrics().horizontalAdvance(label->text()) <= width - kIconRoom) {
+                label->setWordWrap(false);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> bytePaths(const QStringList& paths) {
@@ -279,6 +302,7 @@ void QtSheets::beginMessageSheet(const std::string& title, const std::string& me
     auto* box =
         new QMessageBox(QMessageBox::Warning, text(title), text(title), QMessageBox::Ok, window_);
     box->setInformativeText(text(message));
+    giveRoom(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->open();

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -583,6 +584,32 @@ private slots:
             dialog->reject();
             QTRY_VERIFY(app.window.findChild<QFileDialog*>() == nullptr);
         }
+    }
+
+    // The failed-save message has room for its title and says its reason in few lines.
+    void failedSaveMessageHasRoomForItsText() {
+        App app;
+        app.append("/x/first.bin", "0000000A", "0000000A");
+        app.window.sheets().answerNext({1, {"/nonexistent-folder/list.sfv"}});
+        app.click("button_save");
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = app.window.findChild<QMessageBox*>()) != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        const QString title = box->windowTitle();
+        QCOMPARE(title, QStringLiteral("The list could not be saved"));
+        // A title bar shows the title beside its buttons.
+        QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(title) + 150,
+                 qPrintable(QString::number(box->width())));
+        QLabel* reason = nullptr;
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text().contains(QStringLiteral("nonexistent-folder"))) {
+                reason = label;
+            }
+        }
+        QVERIFY(reason != nullptr);
+        QVERIFY2(reason->height() <= 2 * reason->fontMetrics().lineSpacing() + 4,
+                 qPrintable(QString::number(reason->height())));
+        box->accept();
     }
 
     void selectionSurvivesRecordsArriving() {
