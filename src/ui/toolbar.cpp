@@ -7,8 +7,10 @@
 #include <QPixmap>
 #include <QSettings>
 #include <QSvgRenderer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 #include <optional>
 
 #include "ui/toolbar_palette.h"
@@ -158,6 +160,7 @@ protected:
             layout->addWidget(view_, 0, Qt::AlignHCenter);
             layout->addStretch(1);
             layout->addWidget(caption, 0, Qt::AlignHCenter);
+            layout->setContentsMargins(0, 0, 0, captionLift(parent, caption));
         } else {
             layout->addWidget(view_, 0, Qt::AlignHCenter);
         }
@@ -176,6 +179,25 @@ protected:
     }
 
 private:
+    // How far above the item's bottom the caption stands so that its text lines up with
+    // the buttons' labels: a button centres its label in the room under its image and
+    // inside its frame, which a button made like the toolbar's measures.
+    static int captionLift(QWidget* toolbar, const QLabel* caption) {
+        const auto* bar = qobject_cast<QToolBar*>(toolbar);
+        if (bar == nullptr) {
+            return 0;
+        }
+        QToolButton probe;
+        probe.setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        probe.setIconSize(bar->iconSize());
+        probe.setIcon(QIcon(QPixmap(bar->iconSize())));
+        probe.setText(caption->text());
+        probe.setAutoRaise(true);
+        const int button = probe.sizeHint().height();
+        const int underImage = button - bar->iconSize().height() - 2;  // the style's gap
+        return std::max(0, (underImage - caption->sizeHint().height()) / 2);
+    }
+
     QPointer<QWidget> view_;
     QPointer<QWidget> home_;
     QString label_;

@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 #include <QUrl>
 
@@ -610,6 +611,42 @@ private slots:
         QVERIFY2(reason->height() <= 2 * reason->fontMetrics().lineSpacing() + 4,
                  qPrintable(QString::number(reason->height())));
         box->accept();
+    }
+
+    // In "Icon and Text" mode the Checksum item's caption stands in line with the buttons'
+    // labels: the lowest row of text pixels is the same under both.
+    void checksumCaptionIsInLineWithTheButtonLabels() {
+        App app;
+        app.window.toolbar()->setDisplayMode(TWToolbar::DisplayMode::iconAndText);
+        QCoreApplication::processEvents();
+        QWidget* add = app.find<QWidget>("button_add");
+        QLabel* caption = nullptr;
+        for (QLabel* label : app.window.toolbar()->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Checksum") && label->isVisible()) {
+                caption = label;
+            }
+        }
+        QVERIFY(add != nullptr && caption != nullptr);
+        QToolBar* bar = app.window.toolbar();
+        const QImage image = bar->grab().toImage();
+        auto lowestTextRow = [&](const QWidget* widget) {
+            const QRect area(widget->mapTo(bar, QPoint(0, 0)), widget->size());
+            for (int y = area.bottom(); y >= area.top(); --y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    if (qGray(image.pixel(x * image.width() / bar->width(),
+                                          y * image.height() / bar->height())) < 96) {
+                        return y;
+                    }
+                }
+            }
+            return -1;
+        };
+        const int underButton = lowestTextRow(add);
+        const int underCaption = lowestTextRow(caption);
+        QVERIFY(underButton > 0 && underCaption > 0);
+        QVERIFY2(
+            std::abs(underButton - underCaption) <= 1,
+            qPrintable(QStringLiteral("button %1, caption %2").arg(underButton).arg(underCaption)));
     }
 
     void selectionSurvivesRecordsArriving() {
