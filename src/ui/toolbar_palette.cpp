@@ -248,6 +248,15 @@ TWToolbarPalette::TWToolbarPalette(TWToolbar* toolbar, QWidget* parent)
                 static_cast<TWToolbar::DisplayMode>(mode_->itemData(index).toInt()));
         }
     });
+    // The item a list shows as current is the chosen one, also when the list set it on its
+    // own (as it does when reached by keyboard): Add and Remove act on what is highlighted.
+    for (TWToolbarItemList* list : {allowed_, current_}) {
+        connect(list, &QListWidget::currentItemChanged, this, [](QListWidgetItem* item) {
+            if (item != nullptr && (item->flags() & Qt::ItemIsEnabled) && !item->isSelected()) {
+                item->setSelected(true);
+            }
+        });
+    }
     connect(allowed_, &QListWidget::itemSelectionChanged, this, &TWToolbarPalette::updateButtons);
     connect(current_, &QListWidget::itemSelectionChanged, this, &TWToolbarPalette::updateButtons);
     for (TWToolbarItemList* list : {allowed_, current_}) {

@@ -317,6 +317,30 @@ private slots:
         QVERIFY(allowed->item(9)->flags() & Qt::ItemIsEnabled);     // Separator, again
     }
 
+    // The item the palette's list shows as the one chosen is the one Add adds: reaching the
+    // list by keyboard highlights an item, and Add is enabled for it.
+    void paletteAddsTheHighlightedItem() {
+        App app;
+        app.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window));
+        app.openPalette();
+        TWToolbarPalette* palette = app.palette();
+        QVERIFY(QTest::qWaitForWindowActive(palette));
+        QListWidget* allowed = palette->allowedList();
+        auto* add = palette->findChild<QPushButton*>(QStringLiteral("button_addItem"));
+        QVERIFY(!add->isEnabled());
+        allowed->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(allowed->hasFocus());
+        QListWidgetItem* shown = allowed->currentItem();
+        QVERIFY(shown != nullptr);
+        QVERIFY(shown->flags() & Qt::ItemIsEnabled);
+        QVERIFY(shown->isSelected());
+        QVERIFY(add->isEnabled());
+        const int before = palette->toolbarList()->count();
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_COMPARE(palette->toolbarList()->count(), before + 1);
+    }
+
     void changedLayoutComesBackAfterARestart() {
         const QStringList changed{kRemove,
                                   kAdd,
