@@ -40,7 +40,9 @@ void TWTableView::keepEndInView() {
 }
 
 void TWTableView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Backspace) {
+    // Backspace, the key the Mac labels Delete, and Delete, the key Linux file lists remove
+    // with, do the same.
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
         NotificationCenter::defaultCenter().postNotificationName(kRemoveRecordNotification);
         event->accept();
         return;

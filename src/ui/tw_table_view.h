@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// The file table. The backward-delete key (Backspace) posts the remove notification; every
-// other key, Delete included, gets the table's own handling. Lists of files and folders
+// The file table. Backspace and Delete post the remove notification; every other key gets
+// the table's own handling. Lists of files and folders
 // dropped anywhere on it go to `onDrop` as exact byte paths.
 //
 // The table follows its end as a terminal does: while its last row is in view, rows that

@@ -243,22 +243,22 @@ private slots:
         QCOMPARE(got, (std::vector<std::string>{inner, one, two}));
     }
 
-    void backspaceRemovesTheSelectionAndDeleteDoesNot() {
-        App app;
-        app.append("/x", "A", "A");
-        app.append("/y", "A", "A");
-        app.select({0});
-        QTest::keyClick(app.window.tableView(), Qt::Key_Delete);
-        QCOMPARE(app.rows(), 2);
-        QTest::keyClick(app.window.tableView(), Qt::Key_Backspace);
-        QCOMPARE(app.paths(), std::vector<std::string>{"/y"});
-        app.window.tableView()->selectionModel()->clearSelection();
-        QTest::keyClick(app.window.tableView(), Qt::Key_Backspace);
-        QCOMPARE(app.rows(), 1);
-        QVERIFY(app.window.sheets().asked.empty());
+    // Backspace and Delete each remove the selected rows; with none selected, nothing.
+    void backspaceAndDeleteRemoveTheSelection() {
+        for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete}) {
+            App app;
+            app.append("/x", "A", "A");
+            app.append("/y", "A", "A");
+            app.select({0});
+            QTest::keyClick(app.window.tableView(), key);
+            QCOMPARE(app.paths(), std::vector<std::string>{"/y"});
+            app.window.tableView()->selectionModel()->clearSelection();
+            QTest::keyClick(app.window.tableView(), key);
+            QCOMPARE(app.rows(), 1);
+            QVERIFY(app.window.sheets().asked.empty());
+        }
     }
 
-    // The menu commands by their keys, as a user starts them: each must reach the controller.
     void shortcutsRunTheirCommands() {
         App app;
         const std::string file = writeFile(files_.path(), "k/file", "contents");
