@@ -179,6 +179,7 @@ void TWMainWindow::buildWidgets() {
     tableView_fileList = new TWTableView;
     tableView_fileList->setObjectName(QStringLiteral("tableView_fileList"));
     tableView_fileList->setAccessibleName(tr("Files"));
+    tableView_fileList->setPlaceholderText(tr("Drop files or folders here, or click Add"));
     tableView_fileList->setModel(model_);
     tableView_fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableView_fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);

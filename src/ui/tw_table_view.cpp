@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 
 #include "platform/notification_center.h"
@@ -30,6 +31,46 @@ TWTableView::TWTableView(QWidget* parent) : QTableView(parent) {
             bar->setValue(maximum);
         }
     });
+}
+
+void TWTableView::setPlaceholderText(const QString& text) {
+    placeholder_ = text;
+    describeContents();
+    viewport()->update();
+}
+
+void TWTableView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    if (model == nullptr) {
+        return;
+    }
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(model, signal, this, &TWTableView::describeContents);
+    }
+    connect(model, &QAbstractItemModel::modelReset, this, &TWTableView::describeContents);
+    describeContents();
+}
+
+bool TWTableView::isEmpty() const {
+    return model() == nullptr || model()->rowCount() == 0;
+}
+
+void TWTableView::describeContents() {
+    const QString description = isEmpty() ? placeholder_ : QString();
+    if (accessibleDescription() != description) {
+        setAccessibleDescription(description);
+    }
+}
+
+void TWTableView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!isEmpty() || placeholder_.isEmpty()) {
+        return;
+    }
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const QRect room = viewport()->rect().adjusted(12, 12, -12, -12);
+    painter.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, placeholder_);
 }
 
 void TWTableView::keepEndInView() {

@@ -18,6 +18,10 @@ public:
     explicit TWTableView(QWidget* parent = nullptr);
     std::function<void(std::vector<std::string>)> onDrop;
 
+    // What the empty table shows in its middle, and gives as its accessible description.
+    void setPlaceholderText(const QString& text);
+    void setModel(QAbstractItemModel* model) override;
+
     // Whether the view follows its end (its last row was in view when it last scrolled).
     bool followsEnd() const { return followsEnd_; }
     // Brings the last row into view now if the view follows its end, with the scroll range
@@ -29,7 +33,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool isEmpty() const;
+    void describeContents();
+
     bool followsEnd_ = true;
+    QString placeholder_;
 };

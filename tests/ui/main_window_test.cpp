@@ -649,6 +649,39 @@ private slots:
             qPrintable(QStringLiteral("button %1, caption %2").arg(underButton).arg(underCaption)));
     }
 
+    // The empty table says how to begin, on screen and to assistive technology, until the
+    // first row comes, and again once the list is empty.
+    void emptyTableSaysHowToBegin() {
+        App app;
+        const QString hint = QStringLiteral("Drop files or folders here, or click Add");
+        QTableView* table = app.window.tableView();
+        auto hintDrawn = [&] {
+            app.window.refreshDisplay();
+            QCoreApplication::processEvents();
+            const QImage image = table->viewport()->grab().toImage();
+            const QRgb base = table->palette().color(QPalette::Base).rgb();
+            int differing = 0;
+            const int middle = image.height() / 2;
+            for (int y = middle - 10; y <= middle + 10; ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    differing += image.pixel(x, y) != base ? 1 : 0;
+                }
+            }
+            return differing > 20;
+        };
+        QCOMPARE(table->accessibleDescription(), hint);
+        QVERIFY(hintDrawn());
+        app.append("/first", "A", "A");
+        QCOMPARE(app.rows(), 1);
+        QVERIFY(table->accessibleDescription().isEmpty());
+        QVERIFY(!hintDrawn());
+        app.select({0});
+        QTest::keyClick(table, Qt::Key_Delete);
+        QCOMPARE(app.rows(), 0);
+        QCOMPARE(table->accessibleDescription(), hint);
+        QVERIFY(hintDrawn());
+    }
+
     void selectionSurvivesRecordsArriving() {
         App app;
         app.append("/first", "A", "A");
