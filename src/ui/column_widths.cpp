@@ -40,14 +40,17 @@ ColumnWidths::ColumnWidths(QTableView* view) : QObject(view), view_(view) {
     });
     connect(header_, &QHeaderView::sectionResized, this,
             [this](int section, int, int size) { userResized(section, size); });
-    view->viewport()->installEventFilter(this);
+    viewport_ = view->viewport();
+    viewport_->installEventFilter(this);
     restore();
     measureAll();
     fit();
 }
 
 bool ColumnWidths::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_->viewport() && event->type() == QEvent::Resize) {
+    // Compared with the pointer kept: while the table is destroyed, its viewport still sends
+    // events, and the table is no scroll area any more to ask.
+    if (event->type() == QEvent::Resize && watched == viewport_) {
         fit();
     }
     return QObject::eventFilter(watched, event);

@@ -40,6 +40,7 @@ private:
 
     QTableView* view_;
     QHeaderView* header_;
+    QObject* viewport_ = nullptr;
     std::array<int, 4> needed_{};     // the widest value of each checksum column
     std::array<int, 4> userWidth_{};  // 0: the column is laid out by fit()
     int statusWidth_ = kStatusWidth;
