@@ -34,8 +34,12 @@ ColumnWidths::ColumnWidths(QTableView* view) : QObject(view), view_(view) {
                 measureRows(first, last);
                 fit();
             });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        measureAll();
+    // A sort shows the same rows in another order: their widths stand. Any other reset
+    // may have taken the widest away.
+    connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
+        if (model->rowCount() != measuredRows_) {
+            measureAll();
+        }
         fit();
     });
     connect(header_, &QHeaderView::sectionResized, this,
@@ -78,21 +82,31 @@ QFont ColumnWidths::fontOf(const QVariant& font) const {
     return font.isValid() ? font.value<QFont>().resolve(view_->font()) : view_->font();
 }
 
+// The cells of a column share one font (the model gives the checksums theirs). A text that
+// cannot be wider than the widest so far, at the font's widest character, is not measured:
+// in a long list of checksums of one length, nearly every text.
 void ColumnWidths::measureRows(int first, int last) {
+    if (last < first) {
+        return;
+    }
     const QAbstractItemModel* model = view_->model();
     for (int section : kChecksumSections) {
         int widest = std::max(needed_[section], titleWidth(section));
+        const QFontMetrics cell(fontOf(model->index(first, section).data(Qt::FontRole)));
+        const int widestCharacter = std::max(1, cell.maxWidth());
         for (int row = first; row <= last; ++row) {
-            const QModelIndex index = model->index(row, section);
-            const QFontMetrics cell(fontOf(index.data(Qt::FontRole)));
-            widest =
-                std::max(widest, cell.horizontalAdvance(index.data().toString()) + kCellPadding);
+            const QString text = model->index(row, section).data().toString();
+            if (text.size() * widestCharacter + kCellPadding > widest) {
+                widest = std::max(widest, cell.horizontalAdvance(text) + kCellPadding);
+            }
         }
         needed_[section] = widest;
     }
+    measuredRows_ = std::max(measuredRows_, last + 1);
 }
 
 void ColumnWidths::measureAll() {
+    measuredRows_ = 0;
     const QFontMetrics digits(fontOf(QFont(QStringLiteral("monospace"))));
     for (int section : kChecksumSections) {
         needed_[section] = digits.horizontalAdvance(QStringLiteral("00000000")) + kCellPadding;

@@ -42,6 +42,7 @@ private:
     QHeaderView* header_;
     QObject* viewport_ = nullptr;
     std::array<int, 4> needed_{};     // the widest value of each checksum column
+    int measuredRows_ = 0;            // the rows needed_ was measured over
     std::array<int, 4> userWidth_{};  // 0: the column is laid out by fit()
     int statusWidth_ = kStatusWidth;
     bool fitting_ = false;
