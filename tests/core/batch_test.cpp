@@ -610,13 +610,19 @@ TEST(Batch, HelpListsEveryOptionAndVersionSaysWhatItIs) {
                 << option << " is not in the help";
         }
     }
-    // And every option the help lists is one the program takes.
+    // And every option the help lists is one the program takes, and the manual page
+    // describes it (as a tagged paragraph, roff writing "-" as "\-").
     const std::string help = tallwick({"--help"}, dir.path()).out;
+    const std::string manPage = contentsOfFile(TALLWICK_MAN_PAGE).value_or("");
     for (std::size_t at = help.find("\n  --"); at != std::string::npos;
          at = help.find("\n  --", at + 1)) {
         const std::string option = help.substr(at + 3, help.find(' ', at + 3) - at - 3);
         Outcome tried = tallwick({"--batch", option}, dir.path());
         EXPECT_FALSE(holds(tried.err, "unknown option")) << option;
+        const std::string inRoff = "\\-\\-" + option.substr(2);
+        EXPECT_TRUE(holds(manPage, ".TP\n.B " + inRoff + "\n") ||
+                    holds(manPage, ".TP\n.BI " + inRoff + " \""))
+            << option << " is not described in the manual page";
     }
 
     Outcome version = tallwick({"--version"}, dir.path());
