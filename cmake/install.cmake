@@ -1,7 +1,7 @@
 # Where `cmake --install` puts Tallwick, by the GNU and freedesktop layouts: the program in
-# bin, the window module in LIBDIR/tallwick, and with the window the desktop entry, the
-# AppStream metainfo, the SFV MIME type and the icon in the hicolor theme. Included from the
-# top CMakeLists.txt after the program's targets exist.
+# bin and its manual page in MANDIR/man1, the window module in LIBDIR/tallwick, and with the
+# window the desktop entry, the AppStream metainfo, the SFV MIME type and the icon in the
+# hicolor theme. Included from the top CMakeLists.txt after the program's targets exist.
 include(GNUInstallDirs)
 
 if(NOT TARGET tallwick)
@@ -21,6 +21,8 @@ target_compile_definitions(tallwick PRIVATE
   TALLWICK_MODULE_DIR_FROM_BINDIR="${TALLWICK_MODULE_DIR_FROM_BINDIR}")
 
 install(TARGETS tallwick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/man/tallwick.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(TALLWICK_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(tallwick_icon_svg ${PROJECT_SOURCE_DIR}/resources/icons/tallwick.svg)
@@ -65,6 +67,7 @@ set(TALLWICK_INSTALL_PREFIX "@CMAKE_INSTALL_PREFIX@")
 set(TALLWICK_INSTALL_FULL_BINDIR "@CMAKE_INSTALL_FULL_BINDIR@")
 set(TALLWICK_INSTALL_FULL_LIBDIR "@CMAKE_INSTALL_FULL_LIBDIR@")
 set(TALLWICK_INSTALL_FULL_DATADIR "@CMAKE_INSTALL_FULL_DATADIR@")
+set(TALLWICK_INSTALL_FULL_MANDIR "@CMAKE_INSTALL_FULL_MANDIR@")
 set(TALLWICK_MODULE_DIR_FROM_BINDIR "@TALLWICK_MODULE_DIR_FROM_BINDIR@")
 set(TALLWICK_ICON_SIZES "@TALLWICK_ICON_SIZES@")
 ]] @ONLY)

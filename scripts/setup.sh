@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
-  libssl-dev libisal-dev zlib1g-dev
+  libssl-dev libisal-dev zlib1g-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy libclang-rt-14-dev
   rhash cksfv coreutils time python3
   xvfb xauth fonts-dejavu-core desktop-file-utils appstream
-  shared-mime-info
+  shared-mime-info mandoc
 )
 
 missing=()

@@ -6,61 +6,15 @@
 #include <vector>
 
 #include "app/console.h"
+#include "app/record_output.h"
 #include "app/terminal_window.h"
 #include "controller/counts.h"
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
 #include "platform/file_system.h"
 #include "platform/main_thread.h"
-#include "platform/output_text.h"
 
 namespace {
-
-const char* stateName(RecordState state) {
-    switch (state) {
-        case RecordState::verified:
-            return "verified";
-        case RecordState::failed:
-            return "failed";
-        case RecordState::error:
-            break;
-    }
-    return "error";
-}
-
-// Why a record could not be checked, or "" for a record that was.
-std::string whyUnchecked(const TWFileEntry& record) {
-    const std::string& result = record.result();
-    const bool missing = result == sentinels::missing;
-    if (!missing && result != sentinels::unreadable) {
-        return {};
-    }
-    if (!record.reason().empty()) {
-        return record.reason();
-    }
-    return missing ? "No such file or directory" : "cannot be read";
-}
-
-// STATUS<TAB>EXPECTED<TAB>RESULT<TAB>PATH: always one line of four fields.
-std::string recordLine(const TWFileEntry& record) {
-    return std::string(stateName(classify(record))) + "\t" + escapedForOutput(record.expected()) +
-           "\t" + escapedForOutput(record.result()) + "\t" + escapedForOutput(record.filepath()) +
-           "\n";
-}
-
-void printRecords(const RecordList& records, const Counts& counts) {
-    for (const FileEntryRef& record : records) {
-        writeStandardOutput(recordLine(*record));
-        const std::string reason = whyUnchecked(*record);
-        if (!reason.empty()) {
-            printError(record->filepath() + ": " + reason);
-        }
-    }
-    writeStandardOutput("files: " + std::to_string(counts.files) +
-                        " verified: " + std::to_string(counts.verified) +
-                        " failed: " + std::to_string(counts.failed) +
-                        " errors: " + std::to_string(counts.errors) + "\n");
-}
 
 // Hands the arguments to intake, in order, as one intake; one at which nothing exists is a
 // "Missing" record.
@@ -110,7 +64,7 @@ int runBatch(const BatchOptions& options) {
     window.line.clear();
 
     const Counts counts = tallwick.counts();
-    printRecords(tallwick.records, counts);
+    printRecords(tallwick.records, counts, options.output);
     const bool printed = finishStandardOutput();
     if (counts.files == 0) {
         printError("nothing to verify");

@@ -3,13 +3,17 @@
 #include <string>
 #include <vector>
 
-// The headless front end: `tallwick --batch [--algorithm A] [--save FILE] PATH...`.
+#include "app/record_output.h"
+
+// The headless front end: `tallwick --batch [--algorithm A] [--save FILE] [--format F] [--quiet]
+// PATH...`.
 struct BatchOptions {
     int algorithmIndex = 0;          // stands in for the pop-up: 0 CRC32, 1 MD5, 2 SHA1
     std::string saveTo;              // empty: save nothing
     int jobs = 0;                    // files checksummed at once; 0: one per core
     std::vector<std::string> paths;  // as given: none empty, relative ones need the folder
     std::string workingFolder;       // what relative paths are resolved against
+    RecordOutput output;             // --format and --quiet
 };
 
 // Exit statuses of the batch mode.
@@ -21,6 +25,7 @@ constexpr int saveFailed = 3;  // --save could not write
 }  // namespace batch_exit
 
 // Checksums and verifies the paths as a drop on the window would, a path at which nothing
-// exists giving a "Missing" record; prints one line per record and the counts on stdout, and
-// why each missing or unreadable file could not be checked on stderr; returns the exit status.
+// exists giving a "Missing" record; prints the records and the counts on stdout as
+// `options.output` asks, and why each missing or unreadable file could not be checked on
+// stderr; returns the exit status.
 int runBatch(const BatchOptions& options);

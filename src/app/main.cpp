@@ -19,33 +19,49 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tallwick [FILE...]\n"
-    "       tallwick --batch [--algorithm crc32|md5|sha1] [--save FILE] [--jobs N] [--] PATH...\n"
-    "       tallwick --help | --version\n";
+    "Usage: tallwick [FILE]...\n"
+    "  or:  tallwick --batch [OPTION]... [--] PATH...\n"
+    "  or:  tallwick --help | --version\n";
+
+constexpr const char* kTryHelp = "Try 'tallwick --help' for more information.\n";
 
 constexpr const char* kHelp =
-    "Computes and verifies file checksums. Without --batch it opens its window and adds\n"
-    "the FILEs (files, folders, SFV lists) to it.\n\n"
+    "Compute and verify file checksums. Without --batch, open the window and add the\n"
+    "FILEs (files, folders, SFV lists) to it.\n\n"
     "  --batch              check the PATHs without a window and print the results:\n"
     "                       files and folders are checksummed, SFV lists verified\n"
     "  --algorithm NAME     crc32 (default), md5 or sha1, for files no list names\n"
     "  --save FILE          also save the results as an SFV list in FILE\n"
     "  --jobs N             checksum N files at once (default: one per core, at most 16;\n"
     "                       records come in the same order whatever N)\n"
-    "  --help               show this help\n"
-    "  --version            show the version\n\n"
+    "  --format FORMAT      print the records as text (the default) or json\n"
+    "  --quiet              print only the failed records and those in error, then the\n"
+    "                       counts\n"
+    "  --help               display this help and exit\n"
+    "  --version            output version information and exit\n\n"
     "Options may stand before or after the PATHs; every argument after -- is a PATH.\n\n"
-    "Output: one line per file, STATUS<TAB>EXPECTED<TAB>RESULT<TAB>PATH, STATUS being\n"
+    "Text output: one line per file, STATUS<TAB>EXPECTED<TAB>RESULT<TAB>PATH, STATUS being\n"
     "verified, failed or error; then the counts. A PATH at which nothing exists is an error\n"
     "(Missing); for each missing or unreadable file stderr tells why, as\n"
     "'tallwick: PATH: REASON'. In these lines, the progress line and every message, a\n"
     "backslash, tab, line feed and carriage return are written \\\\, \\t, \\n and \\r, any\n"
     "other control byte (below 0x20, and 0x7F) as \\xhh (two lower-case hex digits, ESC is\n"
     "\\x1b); all other bytes as they are.\n\n"
+    "JSON output: one object per line per file, with the keys status, expected, result,\n"
+    "path, algorithm and reason; then {\"files\":N,\"verified\":N,\"failed\":N,\"errors\":N}.\n"
+    "A path that is not valid UTF-8 also comes as path_bytes, its exact bytes in lower-case\n"
+    "hex; path then shows it with U+FFFD for the bytes that are not UTF-8.\n\n"
     "Exit status: 0 all verified, 1 some failed or in error (or nothing to verify, or the\n"
-    "output could not be written), 2 usage error, 3 --save failed.\n";
+    "output could not be written), 2 usage error, 3 --save failed.\n\n"
+    "Full documentation: man tallwick\n";
 
-enum { kPath = 1, kBatch, kAlgorithm, kSave, kJobs, kHelpOption, kVersion };
+constexpr const char* kVersionText =
+    "Copyright (c) 2026 The Tallwick developers\n"
+    "License MIT: <https://opensource.org/license/mit>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+enum { kPath = 1, kBatch, kAlgorithm, kSave, kJobs, kHelpOption, kVersion, kFormat, kQuiet };
 
 // getopt_long's table; wantsCommandLine recognizes the same names.
 const option kLongOptions[] = {{"batch", no_argument, nullptr, kBatch},
@@ -54,11 +70,14 @@ const option kLongOptions[] = {{"batch", no_argument, nullptr, kBatch},
                                {"jobs", required_argument, nullptr, kJobs},
                                {"help", no_argument, nullptr, kHelpOption},
                                {"version", no_argument, nullptr, kVersion},
+                               {"format", required_argument, nullptr, kFormat},
+                               {"quiet", no_argument, nullptr, kQuiet},
                                {nullptr, 0, nullptr, 0}};
 
 int usageError(const std::string& reason) {
     printError(reason);
     std::fputs(kUsage, stderr);
+    std::fputs(kTryHelp, stderr);
     return batch_exit::usage;
 }
 
@@ -76,6 +95,17 @@ bool algorithmIndex(const char* name, int& index) {
         }
     }
     return false;
+}
+
+bool outputFormat(const char* name, OutputFormat& format) {
+    if (strcasecmp(name, "text") == 0) {
+        format = OutputFormat::text;
+    } else if (strcasecmp(name, "json") == 0) {
+        format = OutputFormat::json;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // A --jobs value: a whole number from 1 to the most the worker takes.
@@ -181,14 +211,24 @@ int main(int argc, char** argv) {
                                       optarg + "'");
                 }
                 break;
+            case kFormat:
+                if (!outputFormat(optarg, options.output.format)) {
+                    return usageError(std::string("unknown format '") + optarg +
+                                      "' (text or json)");
+                }
+                break;
+            case kQuiet:
+                options.output.quiet = true;
+                break;
             case kHelpOption:
-                writeStandardOutput(std::string(kUsage) + "\n" + kHelp);
+                writeStandardOutput(std::string(kUsage) + kHelp);
                 return afterPrinting();
             case kVersion:
-                writeStandardOutput("Tallwick " + TWTallwick::buildVersion() + "\n");
+                writeStandardOutput("Tallwick " + TWTallwick::buildVersion() + "\n" + kVersionText);
                 return afterPrinting();
             default:
-                if (optopt == kAlgorithm || optopt == kSave || optopt == kJobs) {
+                if (optopt == kAlgorithm || optopt == kSave || optopt == kJobs ||
+                    optopt == kFormat) {
                     return usageError(std::string("option '") + argv[optind - 1] +
                                       "' needs a value");
                 }
@@ -199,7 +239,7 @@ int main(int argc, char** argv) {
         options.paths.emplace_back(argv[i]);
     }
     if (!batch) {
-        return usageError("--algorithm, --save and --jobs need --batch");
+        return usageError("--algorithm, --save, --jobs, --format and --quiet need --batch");
     }
     if (options.paths.empty()) {
         return usageError("no PATH given");

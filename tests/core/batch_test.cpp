@@ -8,6 +8,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "checksum/checksum.h"
+#include "controller/tallwick.h"
 #include "platform/file_system.h"
 #include "platform/output_text.h"
 #include "temp_dir.h"
@@ -138,6 +141,10 @@ TEST(Batch, NothingToVerifyAndUsageErrors) {
         {{"--batch", "--jobs", "4x", "x"}, "not '4x'"},
         {{"--batch", "--jobs", "17", "x"}, "not '17'"},
         {{"--save", "out.sfv", "x"}, "need --batch"},
+        {{"--quiet", "x"}, "need --batch"},
+        {{"--batch", "--format", "xml", "x"}, "unknown format 'xml' (text or json)"},
+        {{"--batch", "--format=", "x"}, "unknown format ''"},
+        {{"--batch", "x", "--format"}, "option '--format' needs a value"},
         // An empty argument names no file (it is not the working folder).
         {{"--batch", ""}, "empty PATH"},
         {{"--batch", ".hidden", "--", ""}, "empty PATH"},
@@ -148,7 +155,8 @@ TEST(Batch, NothingToVerifyAndUsageErrors) {
         Outcome usage = tallwick(c.arguments, dir.path());
         EXPECT_EQ(usage.status, 2) << c.reason;
         EXPECT_TRUE(holds(usage.err, c.reason)) << usage.err;
-        EXPECT_TRUE(holds(usage.err, "usage: tallwick"));
+        EXPECT_TRUE(holds(usage.err, "Usage: tallwick"));
+        EXPECT_TRUE(holds(usage.err, "Try 'tallwick --help' for more information.\n"));
         EXPECT_EQ(usage.out, "");
     }
     Outcome version = tallwick({"--version"}, dir.path());
@@ -395,6 +403,235 @@ TEST(Batch, AFolderThatCannotBeListedIsAnUnreadableRecord) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_TRUE(holds(outcome.out, "error\t\tUnreadable\t" + locked + "\n")) << outcome.out;
     EXPECT_TRUE(holds(outcome.err, "tallwick: " + locked + ": Permission denied\n")) << outcome.err;
+}
+
+// Reads JSON lines as a script would, with Python's json module, and writes each record back
+// as STATUS<TAB>EXPECTED<TAB>RESULT<TAB>ALGORITHM<TAB>REASON<TAB>HEX OF THE PATH'S BYTES<TAB>
+// FORM, FORM telling whether the bytes came from "path_bytes" ("bytes") or "path" ("text"),
+// and the summary as "files F verified V failed F errors E". Python fails on a line that is
+// not UTF-8, not JSON, or holds other keys or other key orders than the documented ones.
+constexpr const char* kJsonReader = R"(
+import json, sys
+data = open(sys.argv[1], 'rb').read()
+assert data.endswith(b'\n'), 'the output does not end in a line feed'
+lines = data[:-1].split(b'\n')
+plain = ['status', 'expected', 'result', 'path', 'algorithm', 'reason']
+with_bytes = ['status', 'expected', 'result', 'path', 'path_bytes', 'algorithm', 'reason']
+for raw in lines[:-1]:
+    record = json.loads(raw.decode('utf-8'))
+    if 'path_bytes' in record:
+        assert list(record) == with_bytes, list(record)
+        assert isinstance(record['path'], str)
+        path, form = bytes.fromhex(record['path_bytes']), 'bytes'
+    else:
+        assert list(record) == plain, list(record)
+        path, form = record['path'].encode('utf-8'), 'text'
+    fields = [record[k] for k in ('status', 'expected', 'result', 'algorithm', 'reason')]
+    print('\t'.join(map(str, fields + [path.hex(), form])))
+summary = json.loads(lines[-1].decode('utf-8'))
+assert list(summary) == ['files', 'verified', 'failed', 'errors'], list(summary)
+assert all(type(summary[k]) is int for k in summary)
+print('files %(files)d verified %(verified)d failed %(failed)d errors %(errors)d' % summary)
+)";
+
+struct ReadBack {
+    std::vector<std::string> records;  // as kJsonReader writes them, in the output's order
+    std::string summary;
+};
+
+ReadBack readBackWithPython(const std::string& jsonLines) {
+    TempDir capture;
+    const std::string input = capture.write("lines.json", jsonLines);
+    const std::string script = capture.write("read.py", kJsonReader);
+    const std::string command = shellQuoted(TALLWICK_PYTHON) + " " + shellQuoted(script) + " " +
+                                shellQuoted(input) + " >" + shellQuoted(capture / "out") + " 2>" +
+                                shellQuoted(capture / "err");
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << contentsOfFile(capture / "err").value_or("") << "\nin:\n"
+        << jsonLines;
+    ReadBack back;
+    const std::string out = contentsOfFile(capture / "out").value_or("");
+    std::size_t start = 0;
+    for (std::size_t end = out.find('\n'); end != std::string::npos;
+         start = end + 1, end = out.find('\n', start)) {
+        back.records.push_back(out.substr(start, end - start));
+    }
+    if (!back.records.empty()) {
+        back.summary = back.records.back();
+        back.records.pop_back();
+    }
+    return back;
+}
+
+std::string hexOf(const std::string& bytes) {
+    std::string hex;
+    for (const char c : bytes) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(c));
+        hex += digits;
+    }
+    return hex;
+}
+
+// A record line as kJsonReader writes it.
+std::string readRecord(const std::string& status, const std::string& expected,
+                       const std::string& result, const std::string& algorithm,
+                       const std::string& reason, const std::string& path, bool asBytes) {
+    return status + "\t" + expected + "\t" + result + "\t" + algorithm + "\t" + reason + "\t" +
+           hexOf(path) + "\t" + (asBytes ? "bytes" : "text");
+}
+
+TEST(Batch, JsonLinesGiveEveryNameBackByteForByte) {
+    struct Case {
+        std::string name;
+        bool utf8;  // whether the name is valid UTF-8 and so comes as a JSON string
+    };
+    const Case cases[] = {
+        {"tab\there", true},
+        {"line\nfeed", true},
+        {"carriage\rreturn", true},
+        {"esc\x1b[31mred", true},
+        {"back\\slash", true},
+        {"quote\"d", true},
+        {"del\x7f", true},
+        {"caf\xc3\xa9", true},
+        {"emoji\xf0\x9f\x98\x80", true},
+        {"line separator\xe2\x80\xa8", true},
+        {"replacement\xef\xbf\xbd", true},  // a real U+FFFD, not a replaced byte
+        {"latin1 caf\xe9", false},
+        {"\xff", false},
+        {"stray\x80", false},
+        {"overlong\xc0\xaf", false},
+        {"surrogate\xed\xa0\x80", false},
+        {"cut short\xe2\x82", false},
+        {"beyond\xf4\x90\x80\x80", false},
+    };
+    TempDir dir;
+    const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "x");
+    std::vector<std::string> arguments = {"--batch", "--format", "json", "files"};
+    std::vector<std::string> wanted;
+    for (const Case& c : cases) {
+        const std::string file = dir.write("files/" + c.name, "x");
+        wanted.push_back(readRecord("verified", crc, crc, "CRC32", "None", file, !c.utf8));
+        arguments.push_back("gone " + c.name);
+        wanted.push_back(readRecord("error", "", "Missing", "None", "No such file or directory",
+                                    dir / ("gone " + c.name), !c.utf8));
+    }
+    Outcome outcome = tallwick(arguments, dir.path());
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    ReadBack back = readBackWithPython(outcome.out);
+    // The folder's files come in the order the folder lists them.
+    std::sort(back.records.begin(), back.records.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(back.records, wanted);
+    const std::size_t n = std::size(cases);
+    EXPECT_EQ(back.summary, "files " + std::to_string(2 * n) + " verified " + std::to_string(n) +
+                                " failed 0 errors " + std::to_string(n));
+}
+
+TEST(Batch, JsonRecordsAndQuietOutputInBothFormats) {
+    TempDir dir;
+    const std::string a = dir.write("a.txt", "alpha");
+    const std::string b = dir.write("b.txt", "beta");
+    const std::string c = dir.write("c.txt", "gamma");
+    const std::string crcA = checksumOf(ChecksumAlgorithm::CRC32, "alpha");
+    const std::string md5B = checksumOf(ChecksumAlgorithm::MD5, "beta");
+    const std::string sha1C = checksumOf(ChecksumAlgorithm::SHA1, "gamma");
+    dir.write("list.sfv", "b.txt " + md5B + "\na.txt 00000000\ngone.txt 12345678\nc.txt zz\n");
+    const std::vector<std::string> paths = {"list.sfv", "nothing here", "c.txt"};
+    auto command = [&](std::vector<std::string> options) {
+        options.insert(options.begin(), "--batch");
+        options.insert(options.end(), paths.begin(), paths.end());
+        return options;
+    };
+
+    // The records intake makes (those in error) come while the arguments are taken in; then
+    // the checksummed files, newest first: the file checksummed with --algorithm, then the
+    // list's.
+    const std::string gone = readRecord("error", "12345678", "Missing", "CRC32",
+                                        "No such file or directory", dir / "gone.txt", false);
+    const std::string unknown =
+        readRecord("error", "Unknown (not recognized)", "", "None",
+                   "The list's checksum is not one Tallwick knows", c, false);
+    const std::string failed = readRecord("failed", "00000000", crcA, "CRC32", "None", a, false);
+    const std::string verifiedB = readRecord("verified", md5B, md5B, "MD5", "None", b, false);
+    const std::string nothing = readRecord(
+        "error", "", "Missing", "None", "No such file or directory", dir / "nothing here", false);
+    const std::string verifiedC = readRecord("verified", sha1C, sha1C, "SHA1", "None", c, false);
+    const std::string summary = "files 6 verified 2 failed 1 errors 3";
+
+    Outcome json = tallwick(command({"--format", "json", "--algorithm", "sha1"}), dir.path());
+    EXPECT_EQ(json.status, 1) << json.err;
+    ReadBack all = readBackWithPython(json.out);
+    EXPECT_EQ(all.records,
+              (std::vector<std::string>{gone, unknown, nothing, verifiedC, failed, verifiedB}));
+    EXPECT_EQ(all.summary, summary);
+
+    // --quiet leaves out the verified records, whatever the format, and counts them still;
+    // stderr tells the same in both.
+    Outcome quietJson =
+        tallwick(command({"--quiet", "--format=json", "--algorithm", "sha1"}), dir.path());
+    EXPECT_EQ(quietJson.status, 1);
+    ReadBack quiet = readBackWithPython(quietJson.out);
+    EXPECT_EQ(quiet.records, (std::vector<std::string>{gone, unknown, nothing, failed}));
+    EXPECT_EQ(quiet.summary, summary);
+    EXPECT_EQ(quietJson.err, json.err);
+
+    Outcome quietText = tallwick(command({"--algorithm", "sha1", "--quiet"}), dir.path());
+    EXPECT_EQ(quietText.status, 1);
+    EXPECT_EQ(quietText.out, "error\t12345678\tMissing\t" + dir / "gone.txt" + "\n" +
+                                 "error\tUnknown (not recognized)\t\t" + c + "\n" +
+                                 "error\t\tMissing\t" + dir / "nothing here" + "\n" +
+                                 "failed\t00000000\t" + crcA + "\t" + a + "\n" +
+                                 countsLine(6, 2, 1, 3));
+    EXPECT_EQ(quietText.err, json.err);
+    EXPECT_EQ(json.err, "tallwick: " + dir / "gone.txt" + ": No such file or directory\n" +
+                            "tallwick: " + dir / "nothing here" + ": No such file or directory\n");
+
+    // With everything verified, --quiet prints the counts alone.
+    Outcome allVerified = tallwick({"--batch", "--quiet", "--format", "json", "b.txt"}, dir.path());
+    EXPECT_EQ(allVerified.status, 0);
+    EXPECT_EQ(allVerified.out, "{\"files\":1,\"verified\":1,\"failed\":0,\"errors\":0}\n");
+}
+
+TEST(Batch, HelpListsEveryOptionAndVersionSaysWhatItIs) {
+    TempDir dir;
+    const char* knownOptions[] = {"batch",  "algorithm", "save", "jobs",
+                                  "format", "quiet",     "help", "version"};
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"--batch", "--help"}, {"x", "--help", "--batch"}}) {
+        Outcome help = tallwick(arguments, dir.path());
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind("Usage: tallwick [FILE]...\n", 0), 0U) << help.out;
+        for (const char* option : knownOptions) {
+            EXPECT_TRUE(holds(help.out, "\n  --" + std::string(option) + " "))
+                << option << " is not in the help";
+        }
+    }
+    // And every option the help lists is one the program takes, and the manual page
+    // describes it (as a tagged paragraph, roff writing "-" as "\-").
+    const std::string help = tallwick({"--help"}, dir.path()).out;
+    const std::string manPage = contentsOfFile(TALLWICK_MAN_PAGE).value_or("");
+    for (std::size_t at = help.find("\n  --"); at != std::string::npos;
+         at = help.find("\n  --", at + 1)) {
+        const std::string option = help.substr(at + 3, help.find(' ', at + 3) - at - 3);
+        Outcome tried = tallwick({"--batch", option}, dir.path());
+        EXPECT_FALSE(holds(tried.err, "unknown option")) << option;
+        const std::string inRoff = "\\-\\-" + option.substr(2);
+        EXPECT_TRUE(holds(manPage, ".TP\n.B " + inRoff + "\n") ||
+                    holds(manPage, ".TP\n.BI " + inRoff + " \""))
+            << option << " is not described in the manual page";
+    }
+
+    Outcome version = tallwick({"--version"}, dir.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1),
+              "Tallwick " + TWTallwick::buildVersion() + "\n");
+    EXPECT_TRUE(holds(version.out, "\nCopyright (c) ")) << version.out;
+    EXPECT_TRUE(holds(version.out, "\nLicense MIT")) << version.out;
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ set(mime_file ${share}/mime/packages/${id}.xml)
 # --- the files, all of them and nothing else ------------------------------------------------------
 set(expected
   ${bin}/tallwick
+  ${STAGE_DIR}${TALLWICK_INSTALL_FULL_MANDIR}/man1/tallwick.1
   ${lib}/tallwick/libtallwick_window.so
   ${desktop_file}
   ${metainfo_file}
