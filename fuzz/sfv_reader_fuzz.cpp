@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t row = errors; row < tallwick.records.size(); ++row) {
         const TWFileEntry& record = *tallwick.records[row];
         check(record.result().size() == 8 || record.result().size() == 32 ||
-              record.result().size() == 40 || record.result() == "Unreadable");
+              record.result().size() == 40 || record.result().size() == 64 ||
+              record.result().size() == 128 || record.result() == "Unreadable");
         // Only a checksum of hexadecimal digits is checked against a file.
         check(std::all_of(record.expected().begin(), record.expected().end(),
                           [](char c) { return hexDigitValue(c) >= 0; }));

@@ -13,6 +13,7 @@
 #include "app/batch.h"
 #include "app/console.h"
 #include "app/window_loader.h"
+#include "checksum/checksum.h"
 #include "controller/tallwick.h"
 #include "platform/argument_paths.h"
 
@@ -20,7 +21,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tallwick [FILE...]\n"
-    "       tallwick --batch [--algorithm crc32|md5|sha1] [--save FILE] [--jobs N] [--] PATH...\n"
+    "       tallwick --batch [--algorithm crc32|md5|sha1|sha256|sha512] [--save FILE] [--jobs N] "
+    "[--] PATH...\n"
     "       tallwick --help | --version\n";
 
 constexpr const char* kHelp =
@@ -28,7 +30,8 @@ constexpr const char* kHelp =
     "the FILEs (files, folders, SFV lists) to it.\n\n"
     "  --batch              check the PATHs without a window and print the results:\n"
     "                       files and folders are checksummed, SFV lists verified\n"
-    "  --algorithm NAME     crc32 (default), md5 or sha1, for files no list names\n"
+    "  --algorithm NAME     crc32 (default), md5, sha1, sha256 or sha512, for files no list\n"
+    "                       names\n"
     "  --save FILE          also save the results as an SFV list in FILE\n"
     "  --jobs N             checksum N files at once (default: one per core, at most 16;\n"
     "                       records come in the same order whatever N)\n"
@@ -68,8 +71,8 @@ int afterPrinting() {
 }
 
 bool algorithmIndex(const char* name, int& index) {
-    const char* names[] = {"crc32", "md5", "sha1"};
-    for (int i = 0; i < 3; ++i) {
+    const char* names[] = {"crc32", "md5", "sha1", "sha256", "sha512"};
+    for (int i = 0; i < kAlgorithmCount; ++i) {
         if (strcasecmp(name, names[i]) == 0) {
             index = i;
             return true;

@@ -10,6 +10,7 @@
 #include <array>
 #include <string_view>
 
+#include "checksum/checksum.h"
 #include "intake/intake_failure.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
@@ -101,16 +102,6 @@ bool readEntryLine(std::string_view piece, ListedFile& listed) {
     return true;
 }
 
-// A checksum is recognized by its length (8, 32 or 40 hexadecimal digits: CRC-32, MD5 or
-// SHA-1) and only when every character is a hexadecimal digit: a field of the right length
-// holding anything else is no checksum, and the file it names is not judged by it.
-bool isRecognized(std::string_view checksum) {
-    const std::size_t length = checksum.size();
-    return (length == 8 || length == 32 || length == 40) &&
-           std::all_of(checksum.begin(), checksum.end(),
-                       [](char c) { return hexDigitValue(c) >= 0; });
-}
-
 class ListReader {
 public:
     ListReader(AIQueue<const TWFileEntry>& pending, RecordSink& errors)
@@ -143,7 +134,7 @@ public:
 private:
     void takeListedFile(std::string path, std::string_view checksum) {
         const PathInfo info = pathInfo(path);
-        const bool recognized = isRecognized(checksum);
+        const bool recognized = isRecognizedChecksum(checksum);
         if (info.exists && recognized) {
             pending_.enqueue(
                 TWFileEntry::make(images::pending(), std::move(path), std::string(checksum), ""));

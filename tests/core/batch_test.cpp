@@ -115,6 +115,15 @@ TEST(Batch, VerifiesFilesAndListsAndTellsByItsExitStatus) {
     Outcome sha = tallwick({"--batch", "--algorithm", "sha1", "b.txt"}, dir.path());
     EXPECT_EQ(sha.status, 0);
     EXPECT_TRUE(holds(sha.out, checksumOf(ChecksumAlgorithm::SHA1, "beta")));
+    for (const auto& [name, algorithm] : {std::pair{"sha256", ChecksumAlgorithm::SHA256},
+                                          std::pair{"SHA512", ChecksumAlgorithm::SHA512}}) {
+        Outcome longer = tallwick({"--batch", "--algorithm", name, "b.txt"}, dir.path());
+        EXPECT_EQ(longer.status, 0) << name;
+        const std::string digest = checksumOf(algorithm, "beta");
+        EXPECT_EQ(longer.out,
+                  "verified\t" + digest + "\t" + digest + "\t" + b + "\n" + countsLine(1, 1, 0, 0))
+            << name;
+    }
 }
 
 TEST(Batch, NothingToVerifyAndUsageErrors) {

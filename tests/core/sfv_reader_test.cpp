@@ -136,10 +136,17 @@ TEST(SfvReader, EntryLinesBecomePendingEntriesOrErrorRecords) {
          "file.bin " + md5Lower + "\nabsent.bin " + md5Lower + "\n",
          {{pending, "file.bin", md5Lower, ""}},
          {{error, "absent.bin", md5Lower, "Missing"}}},
-        {"8, 32 and 40 characters are recognized, other lengths not",
-         "file.bin " + sha1 + "\nfile.bin 1234567\nfile.bin 123456789\n",
-         {{pending, "file.bin", sha1, ""}},
-         {{error, "file.bin", unknown, ""}, {error, "file.bin", unknown, ""}}},
+        {"8, 32, 40, 64 and 128 characters are recognized, other lengths not",
+         "file.bin " + sha1 + "\nfile.bin 1234567\nfile.bin 123456789\nfile.bin " +
+             std::string(64, 'a') + "\nfile.bin " + std::string(128, 'B') + "\nfile.bin " +
+             std::string(63, 'a') + "\nfile.bin " + std::string(127, 'a') + "\n",
+         {{pending, "file.bin", sha1, ""},
+          {pending, "file.bin", std::string(64, 'a'), ""},
+          {pending, "file.bin", std::string(128, 'B'), ""}},
+         {{error, "file.bin", unknown, ""},
+          {error, "file.bin", unknown, ""},
+          {error, "file.bin", unknown, ""},
+          {error, "file.bin", unknown, ""}}},
         {"a field of a recognized length that is not hexadecimal is not recognized",
          "file.bin xDEAA107\nfile.bin "s + std::string(8, '\0') +
              "\nabsent.bin ZZZZZZZZ\nfile.bin \xC3\xA9"
