@@ -75,6 +75,7 @@ public:
     // folder met twice, by any way, is walked once.
     void processFiles(const std::vector<std::string>& paths, PathIntake::Options options = {});
     void processPath(const std::string& path) { processFiles({path}); }
+    // Reads the checksum list at `path` by the format its name tells (SFV for any other name).
     void parseSFVFile(const std::string& path);
 
     // --- summary and progress (controller/progress_display.cpp); main thread
