@@ -27,12 +27,18 @@ constexpr const char* kUsage =
 
 constexpr const char* kHelp =
     "Computes and verifies file checksums. Without --batch it opens its window and adds\n"
-    "the FILEs (files, folders, SFV lists) to it.\n\n"
+    "the FILEs (files, folders, checksum lists) to it.\n\n"
     "  --batch              check the PATHs without a window and print the results:\n"
-    "                       files and folders are checksummed, SFV lists verified\n"
+    "                       files and folders are checksummed, checksum lists verified\n"
+    "                       (SFV; MD5SUMS, SHA256SUMS, *.md5, *.sha1, *.sha256, *.sha512\n"
+    "                       as the coreutils tools write them; BSD-tag CHECKSUM lists)\n"
     "  --algorithm NAME     crc32 (default), md5, sha1, sha256 or sha512, for files no list\n"
     "                       names\n"
-    "  --save FILE          also save the results as an SFV list in FILE\n"
+    "  --save FILE          also save the results as a checksum list in FILE, its format\n"
+    "                       by FILE's extension: .sha256, .sha512, .sha1 or .md5 a list as\n"
+    "                       sha256sum and the like write (of that algorithm's checksums\n"
+    "                       only; without --algorithm, files are checksummed with it),\n"
+    "                       any other an SFV list\n"
     "  --jobs N             checksum N files at once (default: one per core, at most 16;\n"
     "                       records come in the same order whatever N)\n"
     "  --help               show this help\n"
@@ -173,6 +179,7 @@ int main(int argc, char** argv) {
                 if (!algorithmIndex(optarg, options.algorithmIndex)) {
                     return usageError(std::string("unknown algorithm '") + optarg + "'");
                 }
+                options.algorithmGiven = true;
                 break;
             case kSave:
                 options.saveTo = optarg;

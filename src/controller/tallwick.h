@@ -100,7 +100,8 @@ public:
     void recalculateClicked();
     bool openFile(const std::string& path);
     void saveClicked();
-    void didEndSaveSheet(int returnCode, const std::string& filename);
+    // `fileType`: the save format chosen in the panel (an index of saveFormats()).
+    void didEndSaveSheet(int returnCode, const std::string& filename, std::size_t fileType = 0);
 
     // --- the file table (controller/file_table.cpp); main thread
     // What a cell shows: the file's name in the "filepath" column, elsewhere the record's

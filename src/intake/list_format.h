@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "checksum/checksum.h"
 #include "model/file_entry.h"
 #include "model/linked_list.h"
 #include "model/record_sink.h"
@@ -19,3 +22,18 @@ ListFormat listFormatOfName(std::string_view path);
 // Reads the list at `path` with its format's reader; a name of no list format is read as SFV.
 void readChecksumList(const std::string& path, AIQueue<const TWFileEntry>& pending,
                       RecordSink& errors);
+
+// The formats a list is saved in, in the order the save panel offers them: SFV (any
+// algorithm's checksums), then the coreutils lists of one algorithm each.
+enum class SaveFormat { sfv, sha256, sha512, sha1, md5 };
+struct SaveFormatInfo {
+    SaveFormat format;
+    std::string_view extension;                  // without the dot
+    std::string_view title;                      // "SHA-256 list"
+    std::optional<ChecksumAlgorithm> algorithm;  // the one algorithm it holds; none for SFV
+};
+const std::array<SaveFormatInfo, 5>& saveFormats();
+const SaveFormatInfo& saveFormatInfo(SaveFormat format);
+
+// The format a saved list's extension names, in any letter case; none for another one.
+std::optional<SaveFormat> saveFormatOfPath(std::string_view path);
