@@ -1,6 +1,6 @@
 // Throughput of the checksum kernels, ours against the libraries' own calls over the same
 // buffers: CRC-32 through uulib_crc32 (table and folding paths) and the table alone; MD5 and
-// SHA-1 through our Digest and through libcrypto's EVP interface directly.
+// SHA-1, SHA-256 and SHA-512 through our Digest and through libcrypto's EVP interface directly.
 #include <benchmark/benchmark.h>
 #include <isa-l/crc.h>
 #include <openssl/evp.h>
@@ -109,6 +109,18 @@ void BM_sha1_ours(benchmark::State& state) {
 void BM_sha1_libcrypto(benchmark::State& state) {
     digestThroughEvp(state, EVP_sha1());
 }
+void BM_sha256_ours(benchmark::State& state) {
+    digestThroughOurs(state, ChecksumAlgorithm::SHA256);
+}
+void BM_sha256_libcrypto(benchmark::State& state) {
+    digestThroughEvp(state, EVP_sha256());
+}
+void BM_sha512_ours(benchmark::State& state) {
+    digestThroughOurs(state, ChecksumAlgorithm::SHA512);
+}
+void BM_sha512_libcrypto(benchmark::State& state) {
+    digestThroughEvp(state, EVP_sha512());
+}
 
 }  // namespace
 
@@ -120,5 +132,9 @@ BENCHMARK(BM_md5_ours)->Arg(1024)->Arg(1 << 20);
 BENCHMARK(BM_md5_libcrypto)->Arg(1024)->Arg(1 << 20);
 BENCHMARK(BM_sha1_ours)->Arg(1024)->Arg(1 << 20);
 BENCHMARK(BM_sha1_libcrypto)->Arg(1024)->Arg(1 << 20);
+BENCHMARK(BM_sha256_ours)->Arg(1024)->Arg(1 << 20);
+BENCHMARK(BM_sha256_libcrypto)->Arg(1024)->Arg(1 << 20);
+BENCHMARK(BM_sha512_ours)->Arg(1024)->Arg(1 << 20);
+BENCHMARK(BM_sha512_libcrypto)->Arg(1024)->Arg(1 << 20);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
-// Fuzzes the SFV reader with arbitrary bytes as the list file, in a small real folder so that
-// listed names are found or missing, then runs the worker over what it queued.
+// Fuzzes the checksum-list readers with arbitrary bytes as the list file, under the name of
+// each list format in turn (SFV, coreutils, BSD tags), in a small real folder so that listed
+// names are found or missing, then runs the worker over what each reading queued.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +19,8 @@
 
 namespace {
 
-// The folder the lists are read in: a file, one in a sub-folder, an empty one, a folder.
+// The folder the lists are read in: a file, one in a sub-folder, an empty one, a folder, a
+// name holding a backslash.
 // It is removed when the fuzzer ends.
 struct Folder {
     std::string path = "/tmp/tallwick-fuzz-XXXXXX";
@@ -31,6 +33,7 @@ struct Folder {
         ::mkdir((path + "/sub").c_str(), 0755);
         std::ofstream(path + "/sub/b.bin") << "beta";
         ::mkdir((path + "/folder").c_str(), 0755);
+        std::ofstream(path + "/back\\slash") << "gamma";  // found as written, not as a folder
     }
     ~Folder() {
         std::error_code ignored;
@@ -49,10 +52,9 @@ void check(bool holds) {
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string list = folder() + "/list.sfv";
+// Reads `bytes` as the list `name` in the folder and checks what came of it.
+void readAs(const std::string& name, const std::uint8_t* data, std::size_t size) {
+    const std::string list = folder() + "/" + name;
     {
         std::ofstream out(list, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -79,10 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t row = errors; row < tallwick.records.size(); ++row) {
         const TWFileEntry& record = *tallwick.records[row];
         check(record.result().size() == 8 || record.result().size() == 32 ||
-              record.result().size() == 40 || record.result() == "Unreadable");
+              record.result().size() == 40 || record.result().size() == 64 ||
+              record.result().size() == 128 || record.result() == "Unreadable");
         // Only a checksum of hexadecimal digits is checked against a file.
         check(std::all_of(record.expected().begin(), record.expected().end(),
                           [](char c) { return hexDigitValue(c) >= 0; }));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    for (const char* name : {"list.sfv", "list.sha256", "MD5SUMS", "release-CHECKSUM"}) {
+        readAs(name, data, size);
     }
     return 0;
 }

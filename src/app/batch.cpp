@@ -2,14 +2,17 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/console.h"
 #include "app/record_output.h"
 #include "app/terminal_window.h"
+#include "checksum/checksum.h"
 #include "controller/counts.h"
 #include "controller/tallwick.h"
+#include "intake/list_format.h"
 #include "intake/sfv_writer.h"
 #include "platform/file_system.h"
 #include "platform/main_thread.h"
@@ -27,17 +30,42 @@ void takeIn(TWTallwick& tallwick, const BatchOptions& options) {
     tallwick.processFiles(paths, {.missingPathsAreRecords = true});
 }
 
+// The format of the list `path`: its extension's, SFV for any other.
+SaveFormat formatToSave(const std::string& path) {
+    return saveFormatOfPath(path).value_or(SaveFormat::sfv);
+}
+
 int save(const TWTallwick& tallwick, const std::string& path) {
-    const SaveOutcome outcome = saveSFVFile(tallwick.records, tallwick._applicationVersion(), path);
+    const SaveFormat format = formatToSave(path);
+    const SaveOutcome outcome =
+        saveSFVFile(tallwick.records, tallwick._applicationVersion(), path, format);
     if (outcome.leftOutNames > 0) {
         printError(std::to_string(outcome.leftOutNames) +
-                   " file name(s) hold a line break and were left out of " + path);
+                   (format == SaveFormat::sfv ? " file name(s) hold a line break"
+                                              : " file name(s) hold a NUL byte") +
+                   " and were left out of " + path);
+    }
+    if (outcome.leftOutOtherAlgorithm > 0) {
+        printError(std::to_string(outcome.leftOutOtherAlgorithm) +
+                   " file(s) checksummed with another algorithm than " +
+                   std::string(algorithmTitle(*saveFormatInfo(format).algorithm)) +
+                   " were left out of " + path);
     }
     if (!outcome.ok) {
         printError("could not save " + path + ": " + outcome.error);
         return batch_exit::saveFailed;
     }
     return batch_exit::ok;
+}
+
+// The pop-up's stand-in: --algorithm, else the algorithm of the list to save, else CRC-32.
+int algorithmIndexFor(const BatchOptions& options) {
+    if (options.algorithmGiven || options.saveTo.empty()) {
+        return options.algorithmIndex;
+    }
+    const std::optional<ChecksumAlgorithm> listed =
+        saveFormatInfo(formatToSave(options.saveTo)).algorithm;
+    return listed ? static_cast<int>(*listed) : options.algorithmIndex;
 }
 
 int verdict(const Counts& counts) {
@@ -49,7 +77,7 @@ int verdict(const Counts& counts) {
 int runBatch(const BatchOptions& options) {
     InlineMainThread mainThread;
     const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
-    TerminalWindow window(onTerminal ? stderr : nullptr, options.algorithmIndex);
+    TerminalWindow window(onTerminal ? stderr : nullptr, algorithmIndexFor(options));
     TWTallwick tallwick(window.outlets(), mainThread);
     TWTallwick::StartOptions start;
     start.startWorker = false;          // passes run here, back to back

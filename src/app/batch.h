@@ -6,9 +6,11 @@
 #include "app/record_output.h"
 
 // The headless front end: `tallwick --batch [--algorithm A] [--save FILE] [--format F] [--quiet]
-// PATH...`.
+// PATH...`. FILE's extension chooses the list's format (.sha256, .sha512, .sha1, .md5; SFV for
+// any other) and, without --algorithm, the algorithm of a coreutils list.
 struct BatchOptions {
-    int algorithmIndex = 0;          // stands in for the pop-up: 0 CRC32, 1 MD5, 2 SHA1
+    int algorithmIndex = 0;  // stands in for the pop-up: 0 CRC32, 1 MD5, 2 SHA1, 3 SHA256, 4 SHA512
+    bool algorithmGiven = false;     // --algorithm was given; else a --save list's chooses
     std::string saveTo;              // empty: save nothing
     int jobs = 0;                    // files checksummed at once; 0: one per core
     std::vector<std::string> paths;  // as given: none empty, relative ones need the folder

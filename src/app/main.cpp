@@ -13,6 +13,7 @@
 #include "app/batch.h"
 #include "app/console.h"
 #include "app/window_loader.h"
+#include "checksum/checksum.h"
 #include "controller/tallwick.h"
 #include "platform/argument_paths.h"
 
@@ -27,11 +28,18 @@ constexpr const char* kTryHelp = "Try 'tallwick --help' for more information.\n"
 
 constexpr const char* kHelp =
     "Compute and verify file checksums. Without --batch, open the window and add the\n"
-    "FILEs (files, folders, SFV lists) to it.\n\n"
+    "FILEs (files, folders, checksum lists) to it.\n\n"
     "  --batch              check the PATHs without a window and print the results:\n"
-    "                       files and folders are checksummed, SFV lists verified\n"
-    "  --algorithm NAME     crc32 (default), md5 or sha1, for files no list names\n"
-    "  --save FILE          also save the results as an SFV list in FILE\n"
+    "                       files and folders are checksummed, checksum lists verified\n"
+    "                       (SFV; MD5SUMS, SHA256SUMS, *.md5, *.sha1, *.sha256, *.sha512\n"
+    "                       as the coreutils tools write them; BSD-tag CHECKSUM lists)\n"
+    "  --algorithm NAME     crc32 (default), md5, sha1, sha256 or sha512, for files no list\n"
+    "                       names\n"
+    "  --save FILE          also save the results as a checksum list in FILE, its format\n"
+    "                       by FILE's extension: .sha256, .sha512, .sha1 or .md5 a list as\n"
+    "                       sha256sum and the like write (of that algorithm's checksums\n"
+    "                       only; without --algorithm, files are checksummed with it),\n"
+    "                       any other an SFV list\n"
     "  --jobs N             checksum N files at once (default: one per core, at most 16;\n"
     "                       records come in the same order whatever N)\n"
     "  --format FORMAT      print the records as text (the default) or json\n"
@@ -87,8 +95,8 @@ int afterPrinting() {
 }
 
 bool algorithmIndex(const char* name, int& index) {
-    const char* names[] = {"crc32", "md5", "sha1"};
-    for (int i = 0; i < 3; ++i) {
+    const char* names[] = {"crc32", "md5", "sha1", "sha256", "sha512"};
+    for (int i = 0; i < kAlgorithmCount; ++i) {
         if (strcasecmp(name, names[i]) == 0) {
             index = i;
             return true;
@@ -200,6 +208,7 @@ int main(int argc, char** argv) {
                 if (!algorithmIndex(optarg, options.algorithmIndex)) {
                     return usageError(std::string("unknown algorithm '") + optarg + "'");
                 }
+                options.algorithmGiven = true;
                 break;
             case kSave:
                 options.saveTo = optarg;

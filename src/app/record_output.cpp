@@ -27,13 +27,13 @@ const char* stateName(RecordState state) {
 
 // Why a record could not be checked, or "" for a record that was.
 std::string whyUnchecked(const TWFileEntry& record) {
+    if (!record.reason().empty()) {
+        return record.reason();  // a line of a list that is no entry says why too
+    }
     const std::string& result = record.result();
     const bool missing = result == sentinels::missing;
     if (!missing && result != sentinels::unreadable) {
         return {};
-    }
-    if (!record.reason().empty()) {
-        return record.reason();
     }
     return missing ? "No such file or directory" : "cannot be read";
 }

@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kTitles{"CRC32", "MD5", "SHA1"};
+constexpr std::array<std::string_view, kAlgorithmCount> kTitles{"CRC32", "MD5", "SHA1", "SHA256",
+                                                                "SHA512"};
+constexpr std::array<std::size_t, kAlgorithmCount> kLengths{8, 32, 40, 64, 128};
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Throws what libcrypto says of its latest failure, e.g. "The digest library failed
@@ -27,6 +29,22 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
     throw std::runtime_error(message + ")");
 }
 
+const EVP_MD* digestType(ChecksumAlgorithm algorithm) {
+    switch (algorithm) {
+        case ChecksumAlgorithm::MD5:
+            return EVP_md5();
+        case ChecksumAlgorithm::SHA1:
+            return EVP_sha1();
+        case ChecksumAlgorithm::SHA256:
+            return EVP_sha256();
+        case ChecksumAlgorithm::SHA512:
+            return EVP_sha512();
+        case ChecksumAlgorithm::CRC32:
+            break;
+    }
+    throw std::logic_error("CRC-32 is no libcrypto digest");
+}
+
 }  // namespace
 
 std::string_view algorithmTitle(ChecksumAlgorithm algorithm) {
@@ -34,9 +52,8 @@ std::string_view algorithmTitle(ChecksumAlgorithm algorithm) {
 }
 
 ChecksumAlgorithm algorithmAtIndex(int index) {
-    return index == 1   ? ChecksumAlgorithm::MD5
-           : index == 2 ? ChecksumAlgorithm::SHA1
-                        : ChecksumAlgorithm::CRC32;
+    return index > 0 && index < kAlgorithmCount ? static_cast<ChecksumAlgorithm>(index)
+                                                : ChecksumAlgorithm::CRC32;
 }
 
 ChecksumAlgorithm algorithmForChecksumLength(std::size_t characters) {
@@ -45,6 +62,10 @@ ChecksumAlgorithm algorithmForChecksumLength(std::size_t characters) {
             return ChecksumAlgorithm::MD5;
         case 40:
             return ChecksumAlgorithm::SHA1;
+        case 64:
+            return ChecksumAlgorithm::SHA256;
+        case 128:
+            return ChecksumAlgorithm::SHA512;
         default:
             return ChecksumAlgorithm::CRC32;
     }
@@ -52,6 +73,18 @@ ChecksumAlgorithm algorithmForChecksumLength(std::size_t characters) {
 
 ChecksumAlgorithm algorithmForChecksum(std::string_view checksum) {
     return algorithmForChecksumLength(characterCount(checksum));
+}
+
+std::size_t checksumLength(ChecksumAlgorithm algorithm) {
+    return kLengths.at(static_cast<std::size_t>(algorithm));
+}
+
+bool isRecognizedChecksum(std::string_view checksum) {
+    const bool knownLength =
+        std::find(kLengths.begin(), kLengths.end(), checksum.size()) != kLengths.end();
+    return knownLength && std::all_of(checksum.begin(), checksum.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
 }
 
 std::size_t characterCount(std::string_view text) {
@@ -117,7 +150,7 @@ Digest::Digest(ChecksumAlgorithm algorithm) : algorithm_(algorithm) {
         return;
     }
     context_ = std::make_unique<Context>();
-    const EVP_MD* type = algorithm_ == ChecksumAlgorithm::MD5 ? EVP_md5() : EVP_sha1();
+    const EVP_MD* type = digestType(algorithm_);
     if (EVP_DigestInit_ex(context_->md, type, nullptr) != 1) {
         libcryptoFailed("EVP_DigestInit_ex");
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,11 +18,18 @@ struct OpenPanelSettings {
     bool canChooseDirectories = false;
 };
 
+// A kind of file a save panel offers: "SHA-256 list" with the extension "sha256".
+struct SaveFileType {
+    std::string title;
+    std::string extension;
+};
+
 struct SavePanelSettings {
     std::string prompt;
     std::string title;
-    std::string requiredFileType;  // the extension a chosen name must carry
+    std::string requiredFileType;  // the extension a chosen name must carry at first
     std::string directory;
+    std::vector<SaveFileType> fileTypes;  // offered in this order; the first chosen at first
 };
 
 class Sheets {
@@ -31,8 +39,10 @@ public:
     virtual void beginOpenSheet(
         const OpenPanelSettings& settings,
         std::function<void(int returnCode, std::vector<std::string> filenames)> end) = 0;
-    virtual void beginSaveSheet(const SavePanelSettings& settings,
-                                std::function<void(int returnCode, std::string filename)> end) = 0;
+    // `fileType`: the index in settings.fileTypes of the type chosen last (0 when none).
+    virtual void beginSaveSheet(
+        const SavePanelSettings& settings,
+        std::function<void(int returnCode, std::string filename, std::size_t fileType)> end) = 0;
     virtual void beginAlertSheet(const std::string& title, const std::string& defaultButton,
                                  const std::string& alternateButton, const std::string& message,
                                  std::function<void(int returnCode)> end) = 0;

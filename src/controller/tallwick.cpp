@@ -1,7 +1,7 @@
 #include "controller/tallwick.h"
 
 #include "controller/worker_link.h"
-#include "intake/sfv_reader.h"
+#include "intake/list_format.h"
 #include "tallwick_version.h"
 
 std::string TWTallwick::buildVersion() {
@@ -111,7 +111,7 @@ void TWTallwick::processFiles(const std::vector<std::string>& paths, PathIntake:
 }
 
 void TWTallwick::parseSFVFile(const std::string& path) {
-    readSFVFile(path, *pendingFiles, intakeRecords_);
+    readChecksumList(path, *pendingFiles, intakeRecords_);
 }
 
 void TWTallwick::IntakeRecords::takeRecord(FileEntryRef record) {

@@ -75,6 +75,7 @@ public:
     // folder met twice, by any way, is walked once.
     void processFiles(const std::vector<std::string>& paths, PathIntake::Options options = {});
     void processPath(const std::string& path) { processFiles({path}); }
+    // Reads the checksum list at `path` by the format its name tells (SFV for any other name).
     void parseSFVFile(const std::string& path);
 
     // --- summary and progress (controller/progress_display.cpp); main thread
@@ -99,7 +100,8 @@ public:
     void recalculateClicked();
     bool openFile(const std::string& path);
     void saveClicked();
-    void didEndSaveSheet(int returnCode, const std::string& filename);
+    // `fileType`: the save format chosen in the panel (an index of saveFormats()).
+    void didEndSaveSheet(int returnCode, const std::string& filename, std::size_t fileType = 0);
 
     // --- the file table (controller/file_table.cpp); main thread
     // What a cell shows: the file's name in the "filepath" column, elsewhere the record's

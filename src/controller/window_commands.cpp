@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
@@ -97,30 +98,62 @@ void TWTallwick::saveClicked() {
     panel.title = "Save";
     panel.requiredFileType = "sfv";
     panel.directory = homeDirectory();
-    sheets->beginSaveSheet(panel, [this](int returnCode, const std::string& filename) {
-        didEndSaveSheet(returnCode, filename);
-    });
+    for (const SaveFormatInfo& format : saveFormats()) {
+        panel.fileTypes.push_back({std::string(format.title), std::string(format.extension)});
+    }
+    sheets->beginSaveSheet(
+        panel, [this](int returnCode, const std::string& filename, std::size_t fileType) {
+            didEndSaveSheet(returnCode, filename, fileType);
+        });
 }
 
-void TWTallwick::didEndSaveSheet(int returnCode, const std::string& filename) {
+namespace {
+
+// What a save left out, in words; "" when it left out nothing.
+std::string leftOutMessage(const SaveOutcome& outcome, SaveFormat format,
+                           const std::string& listName) {
+    std::string message;
+    const std::size_t names = outcome.leftOutNames;
+    if (names > 0) {
+        message = std::to_string(names) + (names == 1 ? " file name holds" : " file names hold") +
+                  (format == SaveFormat::sfv ? " a line break, which a checksum list cannot carry"
+                                             : " a NUL byte") +
+                  "; " + (names == 1 ? "it was" : "they were") + " not saved in " + listName + ".";
+    }
+    const std::size_t others = outcome.leftOutOtherAlgorithm;
+    if (others > 0) {
+        const std::string_view algorithm = algorithmTitle(*saveFormatInfo(format).algorithm);
+        message += std::string(message.empty() ? "" : " ") + std::to_string(others) +
+                   (others == 1 ? " file was" : " files were") +
+                   " checksummed with another algorithm than " + std::string(algorithm) + " and " +
+                   (others == 1 ? "is" : "are") + " not in " + listName + ".";
+    }
+    return message;
+}
+
+}  // namespace
+
+void TWTallwick::didEndSaveSheet(int returnCode, const std::string& filename,
+                                 std::size_t fileType) {
     catchUpWithWorker();
     if (returnCode != 1 || records.empty() || filename.empty()) {
         return;
     }
+    // A name's own list extension chooses the format; otherwise the type chosen in the panel
+    // does, and its extension is added.
     std::string path = filename;
-    if (lowercaseString(pathExtension(path)) != "sfv") {
-        path += ".sfv";
+    std::optional<SaveFormat> format = saveFormatOfPath(path);
+    if (!format) {
+        const SaveFormatInfo& chosen =
+            saveFormats().at(fileType < saveFormats().size() ? fileType : 0);
+        format = chosen.format;
+        path += "." + std::string(chosen.extension);
     }
-    const SaveOutcome outcome = saveSFVFile(records, _applicationVersion(), path);
+    const SaveOutcome outcome = saveSFVFile(records, _applicationVersion(), path, *format);
+    const std::string leftOut = leftOutMessage(outcome, *format, lastPathComponent(path));
     if (!outcome.ok) {
         sheets->beginMessageSheet("The list could not be saved", outcome.error);
-    } else if (outcome.leftOutNames > 0) {
-        sheets->beginMessageSheet(
-            "Some files were left out",
-            std::to_string(outcome.leftOutNames) +
-                (outcome.leftOutNames == 1 ? " file name holds" : " file names hold") +
-                " a line break, which a checksum list cannot carry; " +
-                (outcome.leftOutNames == 1 ? "it was" : "they were") + " not saved in " +
-                lastPathComponent(path) + ".");
+    } else if (!leftOut.empty()) {
+        sheets->beginMessageSheet("Some files were left out", leftOut);
     }
 }

@@ -1,7 +1,7 @@
 #include "intake/path_intake.h"
 
 #include "intake/intake_failure.h"
-#include "intake/sfv_reader.h"
+#include "intake/list_format.h"
 #include "platform/argument_paths.h"
 #include "platform/path_text.h"
 
@@ -10,10 +10,6 @@ namespace {
 // A name beginning with "." is hidden and never taken in.
 bool isHidden(const std::string& path) {
     return lastPathComponent(path).starts_with('.');
-}
-
-bool hasListExtension(const std::string& path) {
-    return lowercaseString(pathExtension(path)) == "sfv";
 }
 
 }  // namespace
@@ -53,9 +49,9 @@ void PathIntake::takePath(const std::string& path) {
         return;
     }
     const PathInfo info = pathInfo(path);
-    if (hasListExtension(path)) {
+    if (listFormatOfName(path) != ListFormat::none) {
         if (info.exists && !info.isFolder) {
-            readSFVFile(path, pending_, errors_);
+            readChecksumList(path, pending_, errors_);
         }
         return;
     }

@@ -1,7 +1,8 @@
 // The checksum-list reader: each entry line of an SFV file becomes a pending entry that
 // carries its expected checksum, or an error record that goes straight into the list.
 //
-// A list is taken as bytes: names are the file system's own bytes, whatever their encoding.
+// A list is taken as bytes (UTF-16 ones decoded to UTF-8 first): names are the file system's
+// own bytes, whatever their encoding.
 // Lines are the pieces between line feeds, trimmed of white space at both ends; a line is a
 // name, one blank, and a checksum, split at the last blank.
 #include "intake/sfv_reader.h"
@@ -10,13 +11,11 @@
 #include <array>
 #include <string_view>
 
+#include "checksum/checksum.h"
 #include "intake/intake_failure.h"
-#include "platform/file_system.h"
-#include "platform/path_text.h"
+#include "intake/list_records.h"
 
 namespace {
-
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // The white space and line-end characters beyond ASCII, in UTF-8: next line, no-break
 // space, ogham space mark, the spaces U+2000 to U+200A, line and paragraph separators,
@@ -74,13 +73,6 @@ std::string_view trimmed(std::string_view piece) {
     return piece;
 }
 
-std::string_view withoutByteOrderMark(std::string_view text) {
-    if (text.starts_with(byteOrderMark)) {
-        text.remove_prefix(byteOrderMark.size());
-    }
-    return text;
-}
-
 struct ListedFile {
     std::string_view name;
     std::string_view checksum;  // "" when the line holds no blank
@@ -101,83 +93,28 @@ bool readEntryLine(std::string_view piece, ListedFile& listed) {
     return true;
 }
 
-// A checksum is recognized by its length (8, 32 or 40 hexadecimal digits: CRC-32, MD5 or
-// SHA-1) and only when every character is a hexadecimal digit: a field of the right length
-// holding anything else is no checksum, and the file it names is not judged by it.
-bool isRecognized(std::string_view checksum) {
-    const std::size_t length = checksum.size();
-    return (length == 8 || length == 32 || length == 40) &&
-           std::all_of(checksum.begin(), checksum.end(),
-                       [](char c) { return hexDigitValue(c) >= 0; });
+void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors) {
+    const std::optional<std::string> text = readListText(path, errors);
+    if (!text) {
+        return;
+    }
+    ListRecords records(path, pending, errors);
+    std::string_view rest = *text;
+    for (;;) {
+        const std::size_t end = rest.find('\n');
+        ListedFile listed;
+        if (readEntryLine(rest.substr(0, end), listed)) {
+            records.takeEntry(listed.name, listed.checksum, isRecognizedChecksum(listed.checksum));
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(end + 1);
+    }
 }
-
-class ListReader {
-public:
-    ListReader(AIQueue<const TWFileEntry>& pending, RecordSink& errors)
-        : pending_(pending), errors_(errors) {}
-
-    void read(const std::string& path) {
-        const FileContents contents = readWholeFile(path, kLargestChecksumList);
-        if (!contents.bytes) {
-            errors_.takeRecord(unreadableRecord(
-                path, contents.tooLarge ? "Too large to be a checksum list" : contents.whyNot));
-            return;
-        }
-        // Listed names are looked for in the list's own folder.
-        const std::string folder = stringByDeletingLastPathComponent(path);
-        std::string_view rest = withoutByteOrderMark(*contents.bytes);
-        for (;;) {
-            const std::size_t end = rest.find('\n');
-            ListedFile listed;
-            if (readEntryLine(rest.substr(0, end), listed)) {
-                takeListedFile(stringByAppendingPathComponent(folder, listed.name),
-                               listed.checksum);
-            }
-            if (end == std::string_view::npos) {
-                break;
-            }
-            rest.remove_prefix(end + 1);
-        }
-    }
-
-private:
-    void takeListedFile(std::string path, std::string_view checksum) {
-        const PathInfo info = pathInfo(path);
-        const bool recognized = isRecognized(checksum);
-        if (info.exists && recognized) {
-            pending_.enqueue(
-                TWFileEntry::make(images::pending(), std::move(path), std::string(checksum), ""));
-            return;
-        }
-        std::string expected(recognized ? checksum : sentinels::unknown);
-        std::string result(info.exists ? std::string_view() : sentinels::missing);
-        std::string reason = info.exists ? std::string() : whyMissing(path, info.error);
-        errors_.takeRecord(TWFileEntry::make(images::error(), std::move(path), std::move(expected),
-                                             std::move(result), std::move(reason)));
-    }
-
-    // Why nothing is at a listed file's path. The system's message is looked up once for
-    // a run of lines that fail alike: the lookup goes through the locale's translations,
-    // which would cost a long list of missing files a good part of its time.
-    std::string whyMissing(const std::string& path, int error) {
-        if (holdsNulByte(path)) {
-            return "Name holds a NUL byte";
-        }
-        if (error != lastError_) {
-            lastError_ = error;
-            lastMessage_ = systemMessage(error);
-        }
-        return lastMessage_;
-    }
-
-    AIQueue<const TWFileEntry>& pending_;
-    RecordSink& errors_;
-    int lastError_ = -1;
-    std::string lastMessage_;
-};
 
 }  // namespace
 
 void readSFVFile(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors) {
-    guardedIntake(path, errors, [&] { ListReader(pending, errors).read(path); });
+    guardedIntake(path, errors, [&] { readList(path, pending, errors); });
 }

@@ -1,4 +1,5 @@
-// The checksum-list writer: the finished list as an SFV file that the reader takes back.
+// The checksum-list writer: the finished list as an SFV file or a coreutils list that the
+// readers take back.
 #include "intake/sfv_writer.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "checksum/checksum.h"
+#include "intake/gnu_list_writer.h"
 #include "intake/list_spaces.h"
 #include "platform/file_system.h"
 #include "platform/file_writer.h"
@@ -135,26 +138,47 @@ private:
     std::vector<std::string_view> pathParts_;  // reused from one record to the next
 };
 
-SfvText textWithNames(const RecordList& records, std::string_view version, Naming& naming) {
+// What the name of a file needs to be written at all: SFV lines cannot carry a line break,
+// escaped coreutils lines can; no file has a name holding a NUL byte.
+bool canBeWritten(std::string_view name, SaveFormat format) {
+    if (format == SaveFormat::sfv) {
+        return fitsOnOneLine(name);
+    }
+    return name.find('\0') == std::string_view::npos;
+}
+
+SfvText textWithNames(const RecordList& records, std::string_view version, Naming& naming,
+                      SaveFormat format) {
     SfvText out;
-    out.text = "; Created using Tallwick v";
-    out.text.append(version);
-    out.text.append(" on Mac OS X");
+    const SaveFormatInfo& info = saveFormatInfo(format);
+    if (format == SaveFormat::sfv) {
+        out.text = "; Created using Tallwick v";
+        out.text.append(version);
+        out.text.append(" on Mac OS X");
+    }
     for (const FileEntryRef& record : records) {
         if (!hasChecksum(*record)) {
             continue;
         }
+        if (info.algorithm && record->result().size() != checksumLength(*info.algorithm)) {
+            ++out.leftOutOtherAlgorithm;
+            continue;
+        }
         // The whole path is looked at: a NUL or line break in any folder of it is no file.
-        if (!fitsOnOneLine(record->filepath())) {
+        if (!canBeWritten(record->filepath(), format)) {
             ++out.leftOutNames;
             continue;
         }
         const std::string name = naming.nameOf(record->filepath());
-        if (!fitsOnOneLine(name)) {  // a folder above both, on the way up
+        if (!canBeWritten(name, format)) {  // a folder above both, on the way up
             ++out.leftOutNames;
             continue;
         }
-        out.text.append("\n").append(name).append(" ").append(record->result());
+        if (format == SaveFormat::sfv) {
+            out.text.append("\n").append(name).append(" ").append(record->result());
+        } else {
+            appendDigestLine(out.text, record->result(), name);
+        }
     }
     return out;
 }
@@ -182,20 +206,21 @@ private:
 
 }  // namespace
 
-SfvText sfvTextOf(const RecordList& records, std::string_view version, std::string_view listPath) {
+SfvText sfvTextOf(const RecordList& records, std::string_view version, std::string_view listPath,
+                  SaveFormat format) {
     const std::string folder = stringByDeletingLastPathComponent(listPath);
     Naming naming(folder, folder, [](const std::string& path) { return path; });
-    return textWithNames(records, version, naming);
+    return textWithNames(records, version, naming, format);
 }
 
 SaveOutcome saveSFVFile(const RecordList& records, std::string_view version,
-                        const std::string& path) {
+                        const std::string& path, SaveFormat format) {
     std::string folder = stringByDeletingLastPathComponent(path);
     if (!folder.starts_with('/')) {
         folder = stringByAppendingPathComponent(currentDirectoryPath(), folder);
     }
     Naming naming(folder, realPathOf(folder).value_or(folder), RealPaths());
-    const SfvText sfv = textWithNames(records, version, naming);
-    const WriteOutcome written = saveFileContents(path, sfv.text);
-    return {written.ok, written.error, sfv.leftOutNames};
+    const SfvText list = textWithNames(records, version, naming, format);
+    const WriteOutcome written = saveFileContents(path, list.text);
+    return {written.ok, written.error, list.leftOutNames, list.leftOutOtherAlgorithm};
 }

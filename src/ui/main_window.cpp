@@ -166,8 +166,9 @@ void TWMainWindow::buildWidgets() {
     checksumLayout->setContentsMargins(0, 0, 0, 0);
     popUpButton_checksum = new QComboBox;
     popUpButton_checksum->setObjectName(QStringLiteral("popUpButton_checksum"));
-    popUpButton_checksum->addItems(
-        {QStringLiteral("CRC32"), QStringLiteral("MD5"), QStringLiteral("SHA1")});
+    popUpButton_checksum->addItems({QStringLiteral("CRC32"), QStringLiteral("MD5"),
+                                    QStringLiteral("SHA1"), QStringLiteral("SHA256"),
+                                    QStringLiteral("SHA512")});
     popUpButton_checksum->setToolTip(tr("Checksum algorithm to use"));
     popUpButton_checksum->setAccessibleName(tr("Checksum algorithm"));
     popUpButton_checksum->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

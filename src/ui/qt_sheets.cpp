@@ -246,12 +246,13 @@ void QtSheets::beginOpenSheet(const OpenPanelSettings& settings,
 }
 
 void QtSheets::beginSaveSheet(const SavePanelSettings& settings,
-                              std::function<void(int, std::string)> end) {
+                              std::function<void(int, std::string, std::size_t)> end) {
     asked.push_back({"save", settings.title, ""});
     Answer answer;
     if (takeAnswer(answer)) {
         QTimer::singleShot(0, window_, [end, answer] {
-            end(answer.returnCode, answer.paths.empty() ? std::string() : answer.paths.front());
+            end(answer.returnCode, answer.paths.empty() ? std::string() : answer.paths.front(),
+                answer.fileType);
         });
         return;
     }
@@ -261,13 +262,28 @@ void QtSheets::beginSaveSheet(const SavePanelSettings& settings,
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setLabelText(QFileDialog::Accept, text(settings.prompt));
     dialog->setDefaultSuffix(text(settings.requiredFileType));
-    dialog->setNameFilter(QStringLiteral("SFV checksum lists (*.") +
-                          text(settings.requiredFileType) + QStringLiteral(")"));
+    QStringList filters;
+    QStringList suffixes;
+    for (const SaveFileType& type : settings.fileTypes) {
+        filters << text(type.title) + QStringLiteral(" (*.") + text(type.extension) +
+                       QStringLiteral(")");
+        suffixes << text(type.extension);
+    }
+    dialog->setNameFilters(filters);
     fitPanel(dialog);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, end](int result) {
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
+                     [dialog, filters, suffixes](const QString& filter) {
+                         const qsizetype index = filters.indexOf(filter);
+                         if (index >= 0) {
+                             dialog->setDefaultSuffix(suffixes[index]);
+                         }
+                     });
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, end, filters](int result) {
         const std::vector<std::string> files = bytePaths(dialog->selectedFiles());
+        const qsizetype type = filters.indexOf(dialog->selectedNameFilter());
         end(result == QDialog::Accepted && !files.empty() ? 1 : 0,
-            files.empty() ? std::string() : files.front());
+            files.empty() ? std::string() : files.front(),
+            type < 0 ? 0 : static_cast<std::size_t>(type));
     });
     dialog->open();
 }

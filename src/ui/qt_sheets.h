@@ -17,6 +17,7 @@ public:
     struct Answer {
         int returnCode = 1;
         std::vector<std::string> paths;  // chosen in an open panel; the first for a save panel
+        std::size_t fileType = 0;        // the file type chosen in a save panel
     };
     // What the sheets were asked, for tests: "open", "save", "alert" or "message" and the title.
     struct Asked {
@@ -30,7 +31,7 @@ public:
     void beginOpenSheet(const OpenPanelSettings& settings,
                         std::function<void(int, std::vector<std::string>)> end) override;
     void beginSaveSheet(const SavePanelSettings& settings,
-                        std::function<void(int, std::string)> end) override;
+                        std::function<void(int, std::string, std::size_t)> end) override;
     void beginAlertSheet(const std::string& title, const std::string& defaultButton,
                          const std::string& alternateButton, const std::string& message,
                          std::function<void(int)> end) override;

@@ -21,6 +21,7 @@
 #include "controller/tallwick.h"
 #include "platform/file_system.h"
 #include "platform/output_text.h"
+#include "platform/path_text.h"
 #include "temp_dir.h"
 #include "without_permission_override.h"
 
@@ -118,6 +119,15 @@ TEST(Batch, VerifiesFilesAndListsAndTellsByItsExitStatus) {
     Outcome sha = tallwick({"--batch", "--algorithm", "sha1", "b.txt"}, dir.path());
     EXPECT_EQ(sha.status, 0);
     EXPECT_TRUE(holds(sha.out, checksumOf(ChecksumAlgorithm::SHA1, "beta")));
+    for (const auto& [name, algorithm] : {std::pair{"sha256", ChecksumAlgorithm::SHA256},
+                                          std::pair{"SHA512", ChecksumAlgorithm::SHA512}}) {
+        Outcome longer = tallwick({"--batch", "--algorithm", name, "b.txt"}, dir.path());
+        EXPECT_EQ(longer.status, 0) << name;
+        const std::string digest = checksumOf(algorithm, "beta");
+        EXPECT_EQ(longer.out,
+                  "verified\t" + digest + "\t" + digest + "\t" + b + "\n" + countsLine(1, 1, 0, 0))
+            << name;
+    }
 }
 
 TEST(Batch, NothingToVerifyAndUsageErrors) {
@@ -187,6 +197,33 @@ TEST(Batch, SaveWritesAListThatVerifiesAndReportsAFailedWrite) {
     Outcome failed = tallwick({"--batch", "--save", "no/such/folder/x.sfv", "one"}, dir.path());
     EXPECT_EQ(failed.status, 3);
     EXPECT_TRUE(holds(failed.err, "could not save")) << failed.err;
+}
+
+TEST(Batch, SaveChoosesTheListsFormatAndAlgorithmByItsExtension) {
+    TempDir dir;
+    dir.write("one", "1");
+    const std::string sha256 = lowercaseString(checksumOf(ChecksumAlgorithm::SHA256, "1"));
+    Outcome saved = tallwick({"--batch", "--save", "sums.sha256", "one"}, dir.path());
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(contentsOfFile(dir / "sums.sha256"), sha256 + "  one\n");
+    Outcome again = tallwick({"--batch", "sums.sha256"}, dir.path());
+    EXPECT_EQ(again.status, 0);
+    EXPECT_TRUE(holds(again.out, countsLine(1, 1, 0, 0))) << again.out;
+
+    // --algorithm outranks the extension; what the list cannot hold is counted on stderr.
+    Outcome other =
+        tallwick({"--batch", "--algorithm", "md5", "--save", "x.sha512", "one"}, dir.path());
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(contentsOfFile(dir / "x.sha512"), "");
+    EXPECT_EQ(other.err,
+              "tallwick: 1 file(s) checksummed with another algorithm than SHA512 "
+              "were left out of x.sha512\n");
+
+    // A line of a list that is no entry says so on stderr.
+    dir.write("bad.md5", "no entry here\n");
+    Outcome bad = tallwick({"--batch", "bad.md5"}, dir.path());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "tallwick: " + dir / "bad.md5" + ": Line 1 is no checksum entry\n");
 }
 
 TEST(Batch, OptionsAreTakenWhereverTheyStandUntilDoubleDash) {

@@ -164,9 +164,10 @@ public:
         openEnd = std::move(end);
     }
     void beginSaveSheet(const SavePanelSettings& settings,
-                        std::function<void(int, std::string)> end) override {
+                        std::function<void(int, std::string, std::size_t)> end) override {
         log_.add("sheet.save " + settings.title + " / " + settings.prompt + " / " +
                  settings.requiredFileType);
+        saveSettings = settings;
         saveEnd = std::move(end);
     }
     void beginAlertSheet(const std::string& title, const std::string& defaultButton,
@@ -182,7 +183,8 @@ public:
 
     OpenPanelSettings openSettings;
     std::function<void(int, std::vector<std::string>)> openEnd;
-    std::function<void(int, std::string)> saveEnd;
+    SavePanelSettings saveSettings;
+    std::function<void(int, std::string, std::size_t)> saveEnd;
     std::function<void(int)> alertEnd;
 
 private:

@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 FileEntryRef record(const std::string& path, const std::string& expected, const std::string& result,
                     ImageName status = images::ok()) {
     return TWFileEntry::make(status, path, expected, result);
@@ -114,6 +116,42 @@ TEST(SfvWriter, TextHoldsTheHeaderAndOneLinePerComputedChecksum) {
         const SfvText sfv = sfvTextOf(listOf(c.records), c.version, "/a/list.sfv");
         EXPECT_EQ(sfv.text, c.text);
         EXPECT_EQ(sfv.leftOutNames, c.leftOut);
+    }
+}
+
+TEST(SfvWriter, CoreutilsListsHoldTheirAlgorithmsChecksumsWithNamesEscaped) {
+    const std::string sha256(64, 'A');
+    const std::string sha512(128, 'F');
+    const RecordList records =
+        listOf({record("/a/one.bin", "", sha256), record("/a/two words", "", sha256),
+                record("/a/back\\slash", "", sha256), record("/a/line\nfeed\rreturn", "", sha256),
+                record("/a/sub/;semi", "", sha256), record("/a/ lead", "", sha256),
+                record("/a/crc.bin", "", "ABCDEF01"), record("/a/md5.bin", "", md5),
+                record("/a/long.bin", "", sha512), record("/a/gone", sha256, "Missing"),
+                record("/a/nul\0name"s, "", sha256)});
+    const std::string lower256(64, 'a');
+    struct Case {
+        SaveFormat format;
+        std::string text;
+        std::size_t otherAlgorithm;
+    };
+    const Case cases[] = {
+        {SaveFormat::sha256,
+         lower256 + "  one.bin\n" + lower256 + "  two words\n\\" + lower256 +
+             "  back\\\\slash\n\\" + lower256 + "  line\\nfeed\\rreturn\n" + lower256 +
+             "  sub/;semi\n" + lower256 + "  ./ lead\n",
+         3},
+        {SaveFormat::sha512, std::string(128, 'f') + "  long.bin\n", 9},
+        {SaveFormat::md5, "d41d8cd98f00b204e9800998ecf8427e  md5.bin\n", 9},
+        {SaveFormat::sha1, "", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        const SfvText list = sfvTextOf(records, "1", "/a/list", c.format);
+        EXPECT_EQ(list.text, c.text);
+        EXPECT_EQ(list.leftOutOtherAlgorithm, c.otherAlgorithm);
+        // The NUL name, when its algorithm is the list's.
+        EXPECT_EQ(list.leftOutNames, c.format == SaveFormat::sha256 ? 1U : 0U);
     }
 }
 

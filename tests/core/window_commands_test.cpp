@@ -147,17 +147,44 @@ TEST_F(CommandsTest, SaveWritesTheListAndTellsOfFailures) {
     tallwick.saveClicked();
     EXPECT_EQ(window.log.startingWith("sheet."),
               std::vector<std::string>{"sheet.save Save / Save / sfv"});
-    window.sheets.saveEnd(1, dir / "out");  // the extension is added
+    window.sheets.saveEnd(1, dir / "out", 0);  // the extension is added
     std::optional<std::string> saved = contentsOfFile(dir / "out.sfv");
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(*saved, "; Created using Tallwick v" + tallwick._applicationVersion() +
                           " on Mac OS X\nfirst.bin 0000000A");
 
     tallwick.saveClicked();
-    window.sheets.saveEnd(1, dir / "no-such-folder/list.sfv");
+    window.sheets.saveEnd(1, dir / "no-such-folder/list.sfv", 0);
     const std::vector<std::string> messages = window.log.startingWith("sheet.message");
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_EQ(messages[0].rfind("sheet.message The list could not be saved / ", 0), 0U);
+}
+
+TEST_F(CommandsTest, SaveOffersEachListFormatAndTellsOfOtherAlgorithms) {
+    const std::string sha256(64, 'B');
+    append(dir / "a.bin", sha256, sha256);
+    append(dir / "b.bin", "0000000A", "0000000A");
+    tallwick.saveClicked();
+    std::vector<std::string> offered;
+    for (const SaveFileType& type : window.sheets.saveSettings.fileTypes) {
+        offered.push_back(type.title + " (*." + type.extension + ")");
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{
+                           "SFV checksum list (*.sfv)", "SHA-256 list (*.sha256)",
+                           "SHA-512 list (*.sha512)", "SHA-1 list (*.sha1)", "MD5 list (*.md5)"}));
+    window.sheets.saveEnd(1, dir / "chosen", 1);  // the type chosen names format and extension
+    EXPECT_EQ(contentsOfFile(dir / "chosen.sha256"), std::string(64, 'b') + "  a.bin\n");
+    EXPECT_EQ(window.log.startingWith("sheet.message"),
+              std::vector<std::string>{"sheet.message Some files were left out / 1 file was "
+                                       "checksummed with another algorithm than SHA256 and is "
+                                       "not in chosen.sha256."});
+
+    tallwick.saveClicked();
+    window.sheets.saveEnd(1, dir / "typed.MD5", 0);  // a name's own extension outranks the type
+    EXPECT_EQ(contentsOfFile(dir / "typed.MD5"), "");
+    EXPECT_EQ(window.log.startingWith("sheet.message").back(),
+              "sheet.message Some files were left out / 2 files were checksummed with another "
+              "algorithm than MD5 and are not in typed.MD5.");
 }
 
 TEST_F(CommandsTest, HeaderClicksSortAscendingThenDescendingAndMoveTheIndicator) {

@@ -122,9 +122,11 @@ private slots:
             QVERIFY(app.enabled("action_add"));
             auto* popUp = app.find<QComboBox>("popUpButton_checksum");
             QCOMPARE(popUp->currentText(), QStringLiteral("CRC32"));
-            QCOMPARE(popUp->count(), 3);
+            QCOMPARE(popUp->count(), 5);
             QCOMPARE(popUp->itemText(1), QStringLiteral("MD5"));
             QCOMPARE(popUp->itemText(2), QStringLiteral("SHA1"));
+            QCOMPARE(popUp->itemText(3), QStringLiteral("SHA256"));
+            QCOMPARE(popUp->itemText(4), QStringLiteral("SHA512"));
             popUp->setCurrentIndex(1);
             app.window.refreshDisplay();
             QCOMPARE(app.find<QLabel>("textField_verifiedCount")->accessibleName(),

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "model/file_entry.h"
+#include "model/linked_list.h"
+#include "model/record_sink.h"
+
+// What every list reader makes of its entries, whatever the list's format: a listed name is
+// looked for in the list's folder, and the entry becomes a pending entry carrying its
+// expected checksum, or an error record ("Missing", "Unknown (not recognized)").
+//
+// A name at which nothing exists is tried again the ways a list made on Windows would have
+// meant it: with "\" read as "/", without the blanks and tabs after it (a list whose names
+// were padded to align the checksums), and both; the first of these that exists is the
+// entry's path. A name that exists as written is never looked at again.
+class ListRecords {
+public:
+    ListRecords(const std::string& listPath, AIQueue<const TWFileEntry>& pending,
+                RecordSink& errors);
+    ListRecords(const ListRecords&) = delete;
+    ListRecords& operator=(const ListRecords&) = delete;
+
+    // One entry: `recognized` says whether `checksum` names an algorithm the entry can be
+    // checked with; an unrecognized one gives "Unknown (not recognized)".
+    void takeEntry(std::string_view name, std::string_view checksum, bool recognized);
+
+    // A line that is no entry at all: an error record for the list, saying which line.
+    void takeNonEntry(std::size_t lineNumber);
+
+private:
+    std::string whyMissing(const std::string& path, int error);
+
+    const std::string listPath_;
+    const std::string folder_;
+    AIQueue<const TWFileEntry>& pending_;
+    RecordSink& errors_;
+    int lastError_ = -1;
+    std::string lastMessage_;
+};
