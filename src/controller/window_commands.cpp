@@ -147,7 +147,8 @@ void TWTallwick::didEndSaveSheet(int returnCode, const std::string& filename,
         const SaveFormatInfo& chosen =
             saveFormats().at(fileType < saveFormats().size() ? fileType : 0);
         format = chosen.format;
-        path += "." + std::string(chosen.extension);
+        path.push_back('.');
+        path.append(chosen.extension);
     }
     const SaveOutcome outcome = saveSFVFile(records, _applicationVersion(), path, *format);
     const std::string leftOut = leftOutMessage(outcome, *format, lastPathComponent(path));
