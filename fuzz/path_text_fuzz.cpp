@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(lowercaseString(input).size() == size && uppercaseString(input).size() == size);
     check(characterCount(input) <= size);
-    check(static_cast<int>(algorithmForChecksum(input)) <= 2);
+    const int algorithm = static_cast<int>(algorithmForChecksum(input));
+    check(algorithm >= 0 && algorithm < kAlgorithmCount);
 
     for (const std::string& path : filePathsFromUriList(input)) {
         check(!path.empty() && path[0] == '/' && path.find('\0') == std::string::npos);
