@@ -89,6 +89,7 @@ private:
     QComboBox* popUpButton_checksum = nullptr;
     QProgressBar* progressBar_progress = nullptr;
     QLabel* textField_status = nullptr;
+    QLabel* textField_jobProgress = nullptr;
     QLabel* textField_fileCount = nullptr;
     QLabel* textField_verifiedCount = nullptr;
     QLabel* textField_failedCount = nullptr;
@@ -114,7 +115,7 @@ private:
     std::unique_ptr<MenuCommand> recalculateOutlet_, removeOutlet_, saveOutlet_, stopOutlet_;
     std::unique_ptr<ComboPopUp> popUpOutlet_;
     std::unique_ptr<ScaledProgress> progressOutlet_;
-    std::unique_ptr<LabelField> statusOutlet_, fileCountOutlet_, verifiedOutlet_, failedOutlet_,
-        errorOutlet_;
+    std::unique_ptr<LabelField> statusOutlet_, jobProgressOutlet_, fileCountOutlet_,
+        verifiedOutlet_, failedOutlet_, errorOutlet_;
     std::unique_ptr<QtTable> tableOutlet_;
 };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -22,8 +23,12 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
+#include "../core/scripted_files.h"
 #include "window_test_main.h"
 
 #include "checksum/checksum.h"
@@ -555,6 +560,84 @@ private slots:
         app.tallwick->endProgress();
         QCOMPARE(tableGeometry(), before);
         QVERIFY(!app.find<QProgressBar>("progressBar_progress")->isVisible());
+    }
+
+    // While a pass works the whole job's progress shows beside the per-file status, elided
+    // like it and read by assistive technology under its own name; it goes with the pass,
+    // and the row keeps its place throughout.
+    void overallProgressShowsBesideTheStatusWhileAPassWorks() {
+        App app;
+        auto* job = app.find<ElidingLabel>("textField_jobProgress");
+        QVERIFY(job != nullptr);
+        auto* status = app.find<QLabel>("textField_status");
+        QVERIFY(job->parentWidget() == status->parentWidget());
+        app.window.refreshDisplay();
+        QCoreApplication::processEvents();
+        QVERIFY(!job->isVisible());
+        const QRect table = app.window.tableView()->geometry();
+        const int width = app.window.width();
+
+        // The second of three files takes long enough over its first piece for the worker to
+        // tell the job's figures again, then holds its second until the test lets it go.
+        std::atomic<bool> release{false};
+        const auto holdSecondFile = [&](std::uint64_t piece) {
+            if (piece == 1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (piece == 2 && !release && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        };
+        ScriptedOpener opener;
+        opener.serve("/job/a", {.size = 3000, .onPiece = nullptr});
+        opener.serve("/job/b", {.size = 3000, .onPiece = holdSecondFile});
+        opener.serve("/job/c", {.size = 3000, .onPiece = nullptr});
+        app.tallwick->setFileOpener(&opener);
+        for (const char* path : {"/job/a", "/job/b", "/job/c"}) {
+            app.tallwick->pendingFiles->enqueue(TWFileEntry::make(images::pending(), path, "", ""));
+        }
+        app.tallwick->wakeWorker();
+        QTRY_VERIFY_WITH_TIMEOUT(app.text("textField_jobProgress").startsWith("1 of 3 files"),
+                                 10000);
+        QCoreApplication::processEvents();
+        QVERIFY(job->isVisible());
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(job);
+        QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Overall progress"));
+        QCOMPARE(spoken->text(QAccessible::Description), job->text());
+        QCOMPARE(job->textFormat(), Qt::PlainText);
+        QCOMPARE(app.window.tableView()->geometry(), table);
+        QCOMPARE(app.window.width(), width);
+        QVERIFY(job->geometry().left() >= status->geometry().right());
+
+        release = true;
+        QTRY_COMPARE(app.rows(), 3);
+        QTRY_VERIFY(!job->isVisible());
+        QVERIFY(job->text().isEmpty());
+        QCOMPARE(app.window.tableView()->geometry(), table);
+        app.tallwick->setFileOpener(nullptr);
+    }
+
+    // The whole job's line, however long, is elided and leaves the window's width alone.
+    void longOverallProgressNeverWidensTheWindow() {
+        App app;
+        QCoreApplication::processEvents();
+        const int width = app.window.width();
+        JobFigures figures;
+        figures.filesDone = 123456789;
+        figures.filesQueued = 987654321;
+        figures.bytesDone = 1;
+        figures.bytesKnown = std::uint64_t{1} << 60;
+        app.tallwick->showJobProgress(figures);
+        app.window.refreshDisplay();
+        QCoreApplication::processEvents();
+        QCOMPARE(app.window.width(), width);
+        auto* job = app.find<ElidingLabel>("textField_jobProgress");
+        QVERIFY(job != nullptr);
+        QVERIFY(job->isVisible());
+        QVERIFY(job->text().startsWith("123456789 of 987654321 files"));
+        QVERIFY(job->fontMetrics().horizontalAdvance(job->shownText()) <=
+                job->contentsRect().width());
     }
 
     // The open and save panels open large enough to show their list's columns whole.
