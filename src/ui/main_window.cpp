@@ -24,6 +24,7 @@
 #include "ui/column_widths.h"
 #include "ui/eliding_label.h"
 #include "ui/icons.h"
+#include "ui/table_menu.h"
 
 namespace {
 
@@ -198,6 +199,7 @@ void TWMainWindow::buildWidgets() {
     // Checksums as wide as their values while there is room, in the user's widths once set;
     // longer ones are elided in the middle and shown whole in their tooltips.
     columnWidths_ = new ColumnWidths(tableView_fileList);
+    tableMenu_ = new TableMenu(tableView_fileList);
     layout->addWidget(tableView_fileList, 1);
 
     auto* progress = new QHBoxLayout;
@@ -357,6 +359,7 @@ void TWMainWindow::run(void (TWTallwick::*operation)()) {
 void TWMainWindow::connectController(TWTallwick* controller) {
     controller_ = controller;
     model_->setController(controller);
+    tableMenu_->setController(controller);
     auto command = [this](QAction* action, void (TWTallwick::*operation)()) {
         connect(action, &QAction::triggered, this, [this, operation] { run(operation); });
     };

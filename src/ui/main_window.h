@@ -23,6 +23,7 @@ class MenuCommand;
 class QPrintDialog;
 class QPrinter;
 class QTextDocument;
+class TableMenu;
 class TWTallwick;
 
 // The main window: commands in the toolbar and in the menus, the file table, the progress
@@ -97,6 +98,7 @@ private:
     TWTableView* tableView_fileList = nullptr;
     FileTableModel* model_ = nullptr;
     ColumnWidths* columnWidths_ = nullptr;  // owned by the table
+    TableMenu* tableMenu_ = nullptr;        // owned by the table
 
     QAction* action_add = nullptr;
     QAction* action_remove = nullptr;

@@ -5,12 +5,15 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -51,6 +54,15 @@ std::string writeFile(const QString& folder, const std::string& relative,
 }
 
 }  // namespace
+
+// Takes the URLs the program asks the desktop to open, in place of the file manager.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -262,6 +274,125 @@ private slots:
             QCOMPARE(app.rows(), 1);
             QVERIFY(app.window.sheets().asked.empty());
         }
+    }
+
+    // Ctrl+C in the table copies the selected rows as the lines of a checksum list saved in
+    // the folder that holds them all: names from that folder, guarded as the list guards
+    // them, rows without a checksum left out; the clipboard keeps its text when nothing is.
+    void copyPutsTheSelectionOnTheClipboardAsListLines_data() {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("one folder") << QList<int>{0, 2} << "a.bin 0000000A\n;odd 0000000D";
+        QTest::newRow("a folder below") << QList<int>{0, 1} << "a.bin 0000000A\nsub/b.bin 0000000B";
+        QTest::newRow("one file") << QList<int>{1} << "b.bin 0000000B";
+        QTest::newRow("a folder beside")
+            << QList<int>{4, 0} << "c/a.bin 0000000A\nother/x 0000000C";
+        QTest::newRow("an error row") << QList<int>{3, 1} << "b.bin 0000000B";
+        QTest::newRow("only an error row") << QList<int>{3} << "before";
+    }
+    void copyPutsTheSelectionOnTheClipboardAsListLines() {
+        QFETCH(QList<int>, rows);
+        QFETCH(QString, copied);
+        App app;
+        const std::string root = "/copy";
+        app.append(root + "/c/a.bin", "0000000A", "0000000A");
+        app.append(root + "/c/sub/b.bin", "", "0000000B");
+        app.append(root + "/c/;odd", "", "0000000D");
+        app.tallwick->appendRecord(
+            TWFileEntry::make(images::error(), root + "/c/gone", "12345678", "Missing"));
+        app.append(root + "/other/x", "0000000C", "0000000C");
+        app.window.refreshDisplay();
+        QItemSelectionModel* selection = app.window.tableView()->selectionModel();
+        for (int row : rows) {
+            selection->select(app.window.tableModel()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        app.window.tableView()->setFocus();
+        QTest::keyClick(app.window.tableView(), Qt::Key_C, Qt::ControlModifier);
+        QString expected = copied;
+        expected.replace(";odd", "./;odd");
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+    }
+
+    // The context menu: opened by the right button, the Menu key and Shift+F10, its entries
+    // enabled while rows are selected; each does what it says on the selection.
+    void contextMenuActsOnTheSelection() {
+        App app;
+        const QString folder = files_.path() + "/menu";
+        const std::string good = writeFile(folder, "good", "good");
+        const std::string mended = writeFile(folder, "mended", "broken");
+        const std::string list =
+            writeFile(folder, "list.sfv",
+                      "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") + "\nmended " +
+                          checksumOf(ChecksumAlgorithm::CRC32, "whole") + "\n");
+        app.tallwick->openFile(list);
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 1 1 0"));
+        TWTableView* table = app.window.tableView();
+        auto* menu = table->findChild<QMenu*>("menu_table");
+        QVERIFY(menu != nullptr);
+        auto entry = [&](const char* name) { return menu->findChild<QAction*>(name); };
+        const char* entries[] = {
+            "action_copy",       "action_copyChecksum",        "action_copyPath",
+            "action_openFolder", "action_recalculateSelected", "action_removeSelected"};
+        const int mendedRow = app.paths()[0] == mended ? 0 : 1;
+
+        app.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window));
+        table->setFocus();
+        auto opensBy = [&](auto press) {
+            press();
+            if (!QTest::qWaitFor([&] { return menu->isVisible(); }, 2000)) {
+                return false;
+            }
+            menu->hide();
+            return true;
+        };
+        app.select({});
+        QVERIFY(opensBy([&] { QTest::keyClick(app.window.windowHandle(), Qt::Key_Menu); }));
+        for (const char* name : entries) {
+            QVERIFY2(entry(name) != nullptr && !entry(name)->isEnabled(), name);
+        }
+        app.select({mendedRow});
+        table->setCurrentIndex(app.window.tableModel()->index(mendedRow, 1));
+        QVERIFY(opensBy(
+            [&] { QTest::keyClick(app.window.windowHandle(), Qt::Key_F10, Qt::ShiftModifier); }));
+        for (const char* name : entries) {
+            QVERIFY2(entry(name)->isEnabled(), name);
+        }
+        const QRect rowPlace = table->visualRect(app.window.tableModel()->index(mendedRow, 1));
+        QVERIFY(opensBy([&] {
+            QContextMenuEvent mouse(QContextMenuEvent::Mouse, rowPlace.center(),
+                                    table->viewport()->mapToGlobal(rowPlace.center()));
+            QApplication::sendEvent(table->viewport(), &mouse);
+        }));
+        QCOMPARE(menu->pos(), table->viewport()->mapToGlobal(rowPlace.center()));
+
+        entry("action_copyChecksum")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString::fromStdString(checksumOf(ChecksumAlgorithm::CRC32, "broken")));
+        app.select({0, 1});
+        entry("action_copyPath")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString::fromStdString(app.paths()[0] + "\n" + app.paths()[1]));
+
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        app.select({mendedRow});
+        entry("action_openFolder")->trigger();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+
+        writeFile(folder, "mended", "whole");
+        writeFile(folder, "good", "changed");  // not selected: not checked again
+        entry("action_recalculateSelected")->trigger();
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 2 0 0"));
+        QCOMPARE(app.paths().back(), mended);
+
+        app.select({0});
+        entry("action_removeSelected")->trigger();
+        QCOMPARE(app.paths(), std::vector<std::string>{mended});
+        QVERIFY(app.window.sheets().asked.empty());
     }
 
     void shortcutsRunTheirCommands() {
