@@ -220,21 +220,41 @@ private slots:
                 header->height() / 2);
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
         };
+        // What assistive technology reads of each column header: its title and how the list
+        // is sorted by it, if it is.
+        auto spoken = [&] {
+            QStringList headers;
+            QAccessibleInterface* table =
+                QAccessible::queryAccessibleInterface(app.window.tableView());
+            for (int child = 0; child < table->childCount(); ++child) {
+                QAccessibleInterface* cell = table->child(child);
+                if (cell->role() == QAccessible::ColumnHeader) {
+                    const QString sorted = cell->text(QAccessible::Description);
+                    headers.append(cell->text(QAccessible::Name) +
+                                   (sorted.isEmpty() ? QString() : ", " + sorted));
+                }
+            }
+            return headers.join(" | ");
+        };
+        QCOMPARE(spoken(), QStringLiteral("Status | File | Expected | Result"));
         clickHeader(2);  // "expected"
         QCOMPARE(app.cell(0, 2), QStringLiteral("B"));
         QCOMPARE(app.cell(2, 2), QStringLiteral("b"));
         QVERIFY(header->isSortIndicatorShown());
         QCOMPARE(header->sortIndicatorSection(), 2);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(spoken(), QStringLiteral("Status | File | Expected, sorted ascending | Result"));
         clickHeader(2);
         QCOMPARE(app.cell(0, 2), QStringLiteral("b"));
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(spoken(), QStringLiteral("Status | File | Expected, sorted descending | Result"));
         clickHeader(2);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         clickHeader(1);  // "filepath": by the full path
         QCOMPARE(app.paths(), (std::vector<std::string>{"/a/a.txt", "/a/z.txt", "/b/a.txt"}));
         QCOMPARE(header->sortIndicatorSection(), 1);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(spoken(), QStringLiteral("Status | File, sorted ascending | Expected | Result"));
     }
 
     void dropOfFilesAndAFolderQueuesThemAll() {
