@@ -98,6 +98,10 @@ public:
     void didEndRemoveAllSheet(int returnCode);
     void removeSelectedRecords();
     void recalculateClicked();
+    // Checks the selected rows' files again against the values they were expected to have:
+    // their records go, and new ones come at the end as the worker finishes them. A row whose
+    // listed value no algorithm makes stays as it is: there is nothing to check it against.
+    void recalculateSelectedRecords();
     bool openFile(const std::string& path);
     void saveClicked();
     // `fileType`: the save format chosen in the panel (an index of saveFormats()).

@@ -2,6 +2,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -82,6 +83,28 @@ void TWTallwick::recalculateClicked() {
         processPath(record->filepath());
     }
     updateUI();
+}
+
+void TWTallwick::recalculateSelectedRecords() {
+    catchUpWithWorker();
+    std::vector<std::size_t> rows = tableView_fileList->selectedRowIndexes();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<std::size_t> again;
+    for (std::size_t row : rows) {
+        if (row < records.size() && records[row]->expected() != sentinels::unknown) {
+            const TWFileEntry& record = *records[row];
+            pendingFiles->enqueue(
+                TWFileEntry::make(images::pending(), record.filepath(), record.expected(), ""));
+            again.push_back(row);
+        }
+    }
+    if (again.empty()) {
+        return;
+    }
+    records.removeRows(std::move(again));
+    updateUI();
+    wakeWorker();
 }
 
 bool TWTallwick::openFile(const std::string& path) {

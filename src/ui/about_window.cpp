@@ -170,6 +170,9 @@ void TWAboutWindow::showAbout() {
 
     const QString version = QString::fromStdString(TWTallwick::buildVersion());
     textField_version->setText(version);
+    // Read with its caption, as the main window's counters are: "Version 0.1.0".
+    textField_version->setAccessibleName(version.isEmpty() ? tr("Version")
+                                                           : tr("Version %1").arg(version));
     versionCaption_->setHidden(version.isEmpty());
 
     button_easterEgg->setFocusPolicy(Qt::NoFocus);

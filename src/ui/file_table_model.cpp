@@ -110,6 +110,9 @@ QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, in
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         return QString::fromLatin1(kTitles[section]);
     }
+    if (role == Qt::AccessibleDescriptionRole && section == sorted_) {
+        return sortOrder_ == Qt::AscendingOrder ? tr("sorted ascending") : tr("sorted descending");
+    }
     if (role == Qt::FontRole && section == highlighted_) {
         QFont bold;
         bold.setBold(true);
@@ -155,4 +158,12 @@ bool FileTableModel::reload() {
 void FileTableModel::setHighlightedColumn(int column) {
     highlighted_ = column;
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void FileTableModel::setSortedColumn(int column, Qt::SortOrder order) {
+    if (column != sorted_ || order != sortOrder_) {
+        sorted_ = column;
+        sortOrder_ = order;
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
 }

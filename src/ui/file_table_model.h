@@ -33,6 +33,9 @@ public:
     // Shows the records afresh if the list changed other than by appends; true if it did.
     bool reload();
     void setHighlightedColumn(int column);
+    // The column the list is sorted by (-1: none) and its order, which each header gives
+    // assistive technology as its description ("sorted ascending").
+    void setSortedColumn(int column, Qt::SortOrder order);
 
 private:
     // What cell (row, section) shows in `role`, the record's reason aside.
@@ -43,6 +46,8 @@ private:
     int rows_ = 0;
     std::uint64_t revision_ = 0;
     int highlighted_ = -1;
+    int sorted_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 
 // Text from the file system's bytes; invalid UTF-8 shows as U+FFFD.

@@ -24,6 +24,7 @@
 #include "ui/column_widths.h"
 #include "ui/eliding_label.h"
 #include "ui/icons.h"
+#include "ui/table_menu.h"
 
 namespace {
 
@@ -199,24 +200,33 @@ void TWMainWindow::buildWidgets() {
     // Checksums as wide as their values while there is room, in the user's widths once set;
     // longer ones are elided in the middle and shown whole in their tooltips.
     columnWidths_ = new ColumnWidths(tableView_fileList);
+    tableMenu_ = new TableMenu(tableView_fileList);
     layout->addWidget(tableView_fileList, 1);
 
     auto* progress = new QHBoxLayout;
     textField_status = new ElidingLabel;
     textField_status->setObjectName(QStringLiteral("textField_status"));
     textField_status->setHidden(true);
+    // How far the whole job has come: files and bytes done, and the time left.
+    textField_jobProgress = new ElidingLabel;
+    textField_jobProgress->setObjectName(QStringLiteral("textField_jobProgress"));
+    textField_jobProgress->setAccessibleName(tr("Overall progress"));
+    textField_jobProgress->setHidden(true);
     progressBar_progress = new QProgressBar;
     progressBar_progress->setObjectName(QStringLiteral("progressBar_progress"));
     progressBar_progress->setAccessibleName(tr("Progress of the current file"));
     progressBar_progress->setHidden(true);
     // The row keeps its place while hidden, so the table does not jump as work comes and goes.
-    for (QWidget* shown : std::initializer_list<QWidget*>{textField_status, progressBar_progress}) {
+    for (QWidget* shown : std::initializer_list<QWidget*>{textField_status, textField_jobProgress,
+                                                          progressBar_progress}) {
         QSizePolicy policy = shown->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         shown->setSizePolicy(policy);
     }
-    progress->addWidget(textField_status, 1);
+    // The file at work and its bar, then the whole job's line; the name has the most room.
+    progress->addWidget(textField_status, 3);
     progress->addWidget(progressBar_progress, 1);
+    progress->addWidget(textField_jobProgress, 2);
     layout->addLayout(progress);
 
     auto* counters = new QHBoxLayout;
@@ -309,6 +319,9 @@ Outlets TWMainWindow::outlets() {
     popUpOutlet_ = std::make_unique<ComboPopUp>(display_, popUpButton_checksum);
     progressOutlet_ = std::make_unique<ScaledProgress>(display_, progressBar_progress);
     statusOutlet_ = std::make_unique<LabelField>(display_, textField_status);
+    jobProgressOutlet_ =
+        std::make_unique<LabelField>(display_, textField_jobProgress, tr("Overall progress"),
+                                     LabelField::Spoken::textAsDescription);
     fileCountOutlet_ = std::make_unique<LabelField>(display_, textField_fileCount, tr("Files"));
     verifiedOutlet_ =
         std::make_unique<LabelField>(display_, textField_verifiedCount, tr("Verified"));
@@ -327,6 +340,7 @@ Outlets TWMainWindow::outlets() {
     o.textField_failedCount = failedOutlet_.get();
     o.textField_fileCount = fileCountOutlet_.get();
     o.textField_status = statusOutlet_.get();
+    o.textField_jobProgress = jobProgressOutlet_.get();
     o.textField_verifiedCount = verifiedOutlet_.get();
     o.tableView_fileList = tableOutlet_.get();
     o.window_main = this;
@@ -346,6 +360,7 @@ void TWMainWindow::run(void (TWTallwick::*operation)()) {
 void TWMainWindow::connectController(TWTallwick* controller) {
     controller_ = controller;
     model_->setController(controller);
+    tableMenu_->setController(controller);
     auto command = [this](QAction* action, void (TWTallwick::*operation)()) {
         connect(action, &QAction::triggered, this, [this, operation] { run(operation); });
     };

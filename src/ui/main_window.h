@@ -23,6 +23,7 @@ class MenuCommand;
 class QPrintDialog;
 class QPrinter;
 class QTextDocument;
+class TableMenu;
 class TWTallwick;
 
 // The main window: commands in the toolbar and in the menus, the file table, the progress
@@ -89,6 +90,7 @@ private:
     QComboBox* popUpButton_checksum = nullptr;
     QProgressBar* progressBar_progress = nullptr;
     QLabel* textField_status = nullptr;
+    QLabel* textField_jobProgress = nullptr;
     QLabel* textField_fileCount = nullptr;
     QLabel* textField_verifiedCount = nullptr;
     QLabel* textField_failedCount = nullptr;
@@ -96,6 +98,7 @@ private:
     TWTableView* tableView_fileList = nullptr;
     FileTableModel* model_ = nullptr;
     ColumnWidths* columnWidths_ = nullptr;  // owned by the table
+    TableMenu* tableMenu_ = nullptr;        // owned by the table
 
     QAction* action_add = nullptr;
     QAction* action_remove = nullptr;
@@ -114,7 +117,7 @@ private:
     std::unique_ptr<MenuCommand> recalculateOutlet_, removeOutlet_, saveOutlet_, stopOutlet_;
     std::unique_ptr<ComboPopUp> popUpOutlet_;
     std::unique_ptr<ScaledProgress> progressOutlet_;
-    std::unique_ptr<LabelField> statusOutlet_, fileCountOutlet_, verifiedOutlet_, failedOutlet_,
-        errorOutlet_;
+    std::unique_ptr<LabelField> statusOutlet_, jobProgressOutlet_, fileCountOutlet_,
+        verifiedOutlet_, failedOutlet_, errorOutlet_;
     std::unique_ptr<QtTable> tableOutlet_;
 };

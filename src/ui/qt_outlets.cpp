@@ -9,10 +9,11 @@ void CommandControl::refreshContents() {
     }
 }
 
-LabelField::LabelField(DisplayRefresh& display, QLabel* label, QString caption)
+LabelField::LabelField(DisplayRefresh& display, QLabel* label, QString caption, Spoken spoken)
     : DeferredControl(display, label),
       label_(label),
       caption_(std::move(caption)),
+      spoken_(spoken),
       text_(label->text().toStdString()) {}
 
 void LabelField::setStringValue(const std::string& text) {
@@ -25,6 +26,11 @@ void LabelField::setStringValue(const std::string& text) {
 void LabelField::refreshContents() {
     const QString text = QString::fromUtf8(text_.data(), static_cast<qsizetype>(text_.size()));
     label_->setText(text);
+    if (spoken_ == Spoken::textAsDescription) {
+        label_->setAccessibleName(caption_);
+        label_->setAccessibleDescription(text);
+        return;
+    }
     label_->setAccessibleName(caption_.isEmpty() ? text : caption_ + QLatin1Char(' ') + text);
 }
 

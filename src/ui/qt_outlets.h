@@ -73,10 +73,13 @@ private:
 };
 
 // A text field over a label. A counter's accessible name is its caption and its number
-// ("Verified 2"), so assistive technology reads the two together.
+// ("Verified 2"), so assistive technology reads the two together. A label whose text is a
+// whole sentence keeps its caption as its name and gives the text as its description.
 class LabelField : public DeferredControl<TextField> {
 public:
-    LabelField(DisplayRefresh& display, QLabel* label, QString caption = QString());
+    enum class Spoken { captionAndText, textAsDescription };
+    LabelField(DisplayRefresh& display, QLabel* label, QString caption = QString(),
+               Spoken spoken = Spoken::captionAndText);
     void setIntValue(std::int64_t value) override { setStringValue(std::to_string(value)); }
     void setStringValue(const std::string& text) override;
     std::string stringValue() const override { return text_; }
@@ -87,6 +90,7 @@ protected:
 private:
     QLabel* label_;
     QString caption_;
+    Spoken spoken_;
     std::string text_;
 };
 

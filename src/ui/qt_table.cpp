@@ -58,14 +58,16 @@ void QtTable::showIndicators() {
     QHeaderView* header = view_->horizontalHeader();
     for (const auto& [column, indicator] : indicators_) {
         if (indicator != SortIndicator::none && sectionOf(column) >= 0) {
-            header->setSortIndicator(sectionOf(column), indicator == SortIndicator::ascending
-                                                            ? Qt::AscendingOrder
-                                                            : Qt::DescendingOrder);
+            const Qt::SortOrder order =
+                indicator == SortIndicator::ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+            header->setSortIndicator(sectionOf(column), order);
             header->setSortIndicatorShown(true);
+            model_->setSortedColumn(sectionOf(column), order);
             return;
         }
     }
     header->setSortIndicatorShown(false);
+    model_->setSortedColumn(-1, Qt::AscendingOrder);
 }
 
 void QtTable::setHighlightedColumn(const std::string& column) {

@@ -6,13 +6,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSettings>
-#include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <algorithm>
 #include <optional>
 
+#include "ui/icons.h"
 #include "ui/toolbar_palette.h"
 
 namespace {
@@ -88,17 +88,7 @@ constexpr const char* kViewImage =
 </svg>)svg";
 
 QIcon svgIcon(const char* svg) {
-    QSvgRenderer renderer{QByteArray(svg)};
-    QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return iconFromSvg(QByteArray(svg));
 }
 
 // A space in the toolbar: a fixed gap, or a flexible one that takes the room left over.

@@ -1,5 +1,6 @@
 #include "ui/tw_table_view.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -88,7 +89,38 @@ void TWTableView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (event->matches(QKeySequence::Copy) && onCopy) {
+        onCopy();
+        event->accept();
+        return;
+    }
+    // Some platforms send the Menu key as a context menu event too; the menu opens once.
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey && onContextMenu) {
+        onContextMenu(keyboardMenuPoint());
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+void TWTableView::contextMenuEvent(QContextMenuEvent* event) {
+    if (!onContextMenu) {
+        QTableView::contextMenuEvent(event);
+        return;
+    }
+    onContextMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                              : keyboardMenuPoint());
+    event->accept();
+}
+
+QPoint TWTableView::keyboardMenuPoint() const {
+    QRect row = visualRect(currentIndex());
+    if (!row.isValid() || !viewport()->rect().intersects(row)) {
+        row = QRect(viewport()->rect().topLeft(), QSize(0, 0));
+    }
+    return viewport()->mapToGlobal(QPoint(viewport()->rect().left() + 8, row.bottom()));
 }
 
 void TWTableView::dragEnterEvent(QDragEnterEvent* event) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-// The file table. Backspace and Delete post the remove notification; every other key gets
-// the table's own handling. Lists of files and folders
-// dropped anywhere on it go to `onDrop` as exact byte paths.
+// The file table. Backspace and Delete post the remove notification, Copy goes to `onCopy`, the
+// Menu key and Shift+F10 open the context menu; every other key gets the table's own handling.
+// Lists of files and folders dropped anywhere on it go to `onDrop` as exact byte paths.
 //
 // The table follows its end as a terminal does: while its last row is in view, rows that
 // arrive keep the new last row in view; once the user scrolls up, the view stays where they
@@ -17,6 +17,11 @@ class TWTableView : public QTableView {
 public:
     explicit TWTableView(QWidget* parent = nullptr);
     std::function<void(std::vector<std::string>)> onDrop;
+    // Shows the context menu at a point of the screen: where the mouse was pressed, or for
+    // the Menu key and Shift+F10 beside the row the user is on.
+    std::function<void(QPoint)> onContextMenu;
+    // Copy (Ctrl+C) in the table.
+    std::function<void()> onCopy;
 
     // What the empty table shows in its middle, and gives as its accessible description.
     void setPlaceholderText(const QString& text);
@@ -30,6 +35,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -37,6 +43,7 @@ protected:
 
 private:
     bool isEmpty() const;
+    QPoint keyboardMenuPoint() const;
     void describeContents();
 
     bool followsEnd_ = true;

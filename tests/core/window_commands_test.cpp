@@ -2,6 +2,7 @@
 // and sheets answered by the test.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,45 @@ TEST_F(CommandsTest, RecalculateAfterAVerifiedListKeepsTheFilesThatAreStillThere
     std::vector<std::string> got = paths();
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{bad, good}));
+}
+
+// Recalculate Selected checks the selected rows again against their listed values and leaves
+// every other row alone; a row whose listed value names no algorithm has nothing to check.
+TEST_F(CommandsTest, RecalculateSelectedChecksTheSelectionAgainstItsListedValues) {
+    const std::string good = dir.write("good", "good");
+    const std::string mended = dir.write("mended", "broken");
+    const std::string odd = dir.write("odd", "odd");
+    dir.write("list.sfv", "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") + "\nmended " +
+                              checksumOf(ChecksumAlgorithm::CRC32, "whole") +
+                              "\nmissing 12345678\nodd zz\n");
+    tallwick.processFiles({dir / "list.sfv"});
+    runPasses();
+    EXPECT_EQ(counters(), "4 1 1 2");
+    dir.write("good", "changed");  // not selected: its row keeps what it showed
+    dir.write("mended", "whole");
+    const std::vector<FileEntryRef> before(tallwick.records.begin(), tallwick.records.end());
+    std::vector<std::size_t> selection;
+    for (std::size_t row = 0; row < before.size(); ++row) {
+        if (before[row]->filepath() != good) {
+            selection.push_back(row);
+        }
+    }
+    window.tableView_fileList.selection = selection;
+    tallwick.recalculateSelectedRecords();
+    runPasses();
+    EXPECT_EQ(counters(), "4 2 0 2");
+    ASSERT_EQ(tallwick.records.size(), 4U);
+    std::map<std::string, FileEntryRef> now;
+    for (const FileEntryRef& record : tallwick.records) {
+        now[record->filepath()] = record;
+    }
+    for (const FileEntryRef& record : before) {
+        const bool kept = record->filepath() == good || record->filepath() == odd;
+        EXPECT_EQ(now[record->filepath()] == record, kept) << record->filepath();
+        EXPECT_EQ(now[record->filepath()]->expected(), record->expected()) << record->filepath();
+    }
+    EXPECT_EQ(now[mended]->result(), checksumOf(ChecksumAlgorithm::CRC32, "whole"));
+    EXPECT_EQ(now[dir / "missing"]->result(), "Missing");
 }
 
 TEST_F(CommandsTest, OpeningAFolderQueuesItsFilesLikeADrop) {

@@ -1,5 +1,6 @@
 // The About window and its license panel on the real widgets, offscreen, with a temporary
 // settings folder and the mail link caught before it reaches the system.
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -138,6 +139,10 @@ private slots:
         QVERIFY(!shown.isEmpty());  // the build has a version
         QCOMPARE(shown, savedVersion);
         QCOMPARE(shown, QString::fromStdString(TWTallwick::buildVersion()));
+        // Assistive technology reads the caption with the number, as the window's counters.
+        QAccessibleInterface* spoken =
+            QAccessible::queryAccessibleInterface(child<QLabel>(window, "textField_version"));
+        QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Version ") + shown);
     }
 
     void licenseSheetOpensOverAboutAloneAndCloses() {

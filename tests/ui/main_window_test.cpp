@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -22,8 +26,12 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
+#include "../core/scripted_files.h"
 #include "window_test_main.h"
 
 #include "checksum/checksum.h"
@@ -46,6 +54,15 @@ std::string writeFile(const QString& folder, const std::string& relative,
 }
 
 }  // namespace
+
+// Takes the URLs the program asks the desktop to open, in place of the file manager.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -205,21 +222,41 @@ private slots:
                 header->height() / 2);
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
         };
+        // What assistive technology reads of each column header: its title and how the list
+        // is sorted by it, if it is.
+        auto spoken = [&] {
+            QStringList headers;
+            QAccessibleInterface* table =
+                QAccessible::queryAccessibleInterface(app.window.tableView());
+            for (int child = 0; child < table->childCount(); ++child) {
+                QAccessibleInterface* cell = table->child(child);
+                if (cell->role() == QAccessible::ColumnHeader) {
+                    const QString sorted = cell->text(QAccessible::Description);
+                    headers.append(cell->text(QAccessible::Name) +
+                                   (sorted.isEmpty() ? QString() : ", " + sorted));
+                }
+            }
+            return headers.join(" | ");
+        };
+        QCOMPARE(spoken(), QStringLiteral("Status | File | Expected | Result"));
         clickHeader(2);  // "expected"
         QCOMPARE(app.cell(0, 2), QStringLiteral("B"));
         QCOMPARE(app.cell(2, 2), QStringLiteral("b"));
         QVERIFY(header->isSortIndicatorShown());
         QCOMPARE(header->sortIndicatorSection(), 2);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(spoken(), QStringLiteral("Status | File | Expected, sorted ascending | Result"));
         clickHeader(2);
         QCOMPARE(app.cell(0, 2), QStringLiteral("b"));
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(spoken(), QStringLiteral("Status | File | Expected, sorted descending | Result"));
         clickHeader(2);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         clickHeader(1);  // "filepath": by the full path
         QCOMPARE(app.paths(), (std::vector<std::string>{"/a/a.txt", "/a/z.txt", "/b/a.txt"}));
         QCOMPARE(header->sortIndicatorSection(), 1);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(spoken(), QStringLiteral("Status | File, sorted ascending | Expected | Result"));
     }
 
     void dropOfFilesAndAFolderQueuesThemAll() {
@@ -259,6 +296,125 @@ private slots:
             QCOMPARE(app.rows(), 1);
             QVERIFY(app.window.sheets().asked.empty());
         }
+    }
+
+    // Ctrl+C in the table copies the selected rows as the lines of a checksum list saved in
+    // the folder that holds them all: names from that folder, guarded as the list guards
+    // them, rows without a checksum left out; the clipboard keeps its text when nothing is.
+    void copyPutsTheSelectionOnTheClipboardAsListLines_data() {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("one folder") << QList<int>{0, 2} << "a.bin 0000000A\n;odd 0000000D";
+        QTest::newRow("a folder below") << QList<int>{0, 1} << "a.bin 0000000A\nsub/b.bin 0000000B";
+        QTest::newRow("one file") << QList<int>{1} << "b.bin 0000000B";
+        QTest::newRow("a folder beside")
+            << QList<int>{4, 0} << "c/a.bin 0000000A\nother/x 0000000C";
+        QTest::newRow("an error row") << QList<int>{3, 1} << "b.bin 0000000B";
+        QTest::newRow("only an error row") << QList<int>{3} << "before";
+    }
+    void copyPutsTheSelectionOnTheClipboardAsListLines() {
+        QFETCH(QList<int>, rows);
+        QFETCH(QString, copied);
+        App app;
+        const std::string root = "/copy";
+        app.append(root + "/c/a.bin", "0000000A", "0000000A");
+        app.append(root + "/c/sub/b.bin", "", "0000000B");
+        app.append(root + "/c/;odd", "", "0000000D");
+        app.tallwick->appendRecord(
+            TWFileEntry::make(images::error(), root + "/c/gone", "12345678", "Missing"));
+        app.append(root + "/other/x", "0000000C", "0000000C");
+        app.window.refreshDisplay();
+        QItemSelectionModel* selection = app.window.tableView()->selectionModel();
+        for (int row : rows) {
+            selection->select(app.window.tableModel()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        app.window.tableView()->setFocus();
+        QTest::keyClick(app.window.tableView(), Qt::Key_C, Qt::ControlModifier);
+        QString expected = copied;
+        expected.replace(";odd", "./;odd");
+        QCOMPARE(QApplication::clipboard()->text(), expected);
+    }
+
+    // The context menu: opened by the right button, the Menu key and Shift+F10, its entries
+    // enabled while rows are selected; each does what it says on the selection.
+    void contextMenuActsOnTheSelection() {
+        App app;
+        const QString folder = files_.path() + "/menu";
+        const std::string good = writeFile(folder, "good", "good");
+        const std::string mended = writeFile(folder, "mended", "broken");
+        const std::string list =
+            writeFile(folder, "list.sfv",
+                      "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") + "\nmended " +
+                          checksumOf(ChecksumAlgorithm::CRC32, "whole") + "\n");
+        app.tallwick->openFile(list);
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 1 1 0"));
+        TWTableView* table = app.window.tableView();
+        auto* menu = table->findChild<QMenu*>("menu_table");
+        QVERIFY(menu != nullptr);
+        auto entry = [&](const char* name) { return menu->findChild<QAction*>(name); };
+        const char* entries[] = {
+            "action_copy",       "action_copyChecksum",        "action_copyPath",
+            "action_openFolder", "action_recalculateSelected", "action_removeSelected"};
+        const int mendedRow = app.paths()[0] == mended ? 0 : 1;
+
+        app.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window));
+        table->setFocus();
+        auto opensBy = [&](auto press) {
+            press();
+            if (!QTest::qWaitFor([&] { return menu->isVisible(); }, 2000)) {
+                return false;
+            }
+            menu->hide();
+            return true;
+        };
+        app.select({});
+        QVERIFY(opensBy([&] { QTest::keyClick(app.window.windowHandle(), Qt::Key_Menu); }));
+        for (const char* name : entries) {
+            QVERIFY2(entry(name) != nullptr && !entry(name)->isEnabled(), name);
+        }
+        app.select({mendedRow});
+        table->setCurrentIndex(app.window.tableModel()->index(mendedRow, 1));
+        QVERIFY(opensBy(
+            [&] { QTest::keyClick(app.window.windowHandle(), Qt::Key_F10, Qt::ShiftModifier); }));
+        for (const char* name : entries) {
+            QVERIFY2(entry(name)->isEnabled(), name);
+        }
+        const QRect rowPlace = table->visualRect(app.window.tableModel()->index(mendedRow, 1));
+        QVERIFY(opensBy([&] {
+            QContextMenuEvent mouse(QContextMenuEvent::Mouse, rowPlace.center(),
+                                    table->viewport()->mapToGlobal(rowPlace.center()));
+            QApplication::sendEvent(table->viewport(), &mouse);
+        }));
+        QCOMPARE(menu->pos(), table->viewport()->mapToGlobal(rowPlace.center()));
+
+        entry("action_copyChecksum")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString::fromStdString(checksumOf(ChecksumAlgorithm::CRC32, "broken")));
+        app.select({0, 1});
+        entry("action_copyPath")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString::fromStdString(app.paths()[0] + "\n" + app.paths()[1]));
+
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler("file", &opened, "open");
+        app.select({mendedRow});
+        entry("action_openFolder")->trigger();
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+
+        writeFile(folder, "mended", "whole");
+        writeFile(folder, "good", "changed");  // not selected: not checked again
+        entry("action_recalculateSelected")->trigger();
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 2 0 0"));
+        QCOMPARE(app.paths().back(), mended);
+
+        app.select({0});
+        entry("action_removeSelected")->trigger();
+        QCOMPARE(app.paths(), std::vector<std::string>{mended});
+        QVERIFY(app.window.sheets().asked.empty());
     }
 
     void shortcutsRunTheirCommands() {
@@ -557,6 +713,84 @@ private slots:
         app.tallwick->endProgress();
         QCOMPARE(tableGeometry(), before);
         QVERIFY(!app.find<QProgressBar>("progressBar_progress")->isVisible());
+    }
+
+    // While a pass works the whole job's progress shows beside the per-file status, elided
+    // like it and read by assistive technology under its own name; it goes with the pass,
+    // and the row keeps its place throughout.
+    void overallProgressShowsBesideTheStatusWhileAPassWorks() {
+        App app;
+        auto* job = app.find<ElidingLabel>("textField_jobProgress");
+        QVERIFY(job != nullptr);
+        auto* status = app.find<QLabel>("textField_status");
+        QVERIFY(job->parentWidget() == status->parentWidget());
+        app.window.refreshDisplay();
+        QCoreApplication::processEvents();
+        QVERIFY(!job->isVisible());
+        const QRect table = app.window.tableView()->geometry();
+        const int width = app.window.width();
+
+        // The second of three files takes long enough over its first piece for the worker to
+        // tell the job's figures again, then holds its second until the test lets it go.
+        std::atomic<bool> release{false};
+        const auto holdSecondFile = [&](std::uint64_t piece) {
+            if (piece == 1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (piece == 2 && !release && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        };
+        ScriptedOpener opener;
+        opener.serve("/job/a", {.size = 3000, .onPiece = nullptr});
+        opener.serve("/job/b", {.size = 3000, .onPiece = holdSecondFile});
+        opener.serve("/job/c", {.size = 3000, .onPiece = nullptr});
+        app.tallwick->setFileOpener(&opener);
+        for (const char* path : {"/job/a", "/job/b", "/job/c"}) {
+            app.tallwick->pendingFiles->enqueue(TWFileEntry::make(images::pending(), path, "", ""));
+        }
+        app.tallwick->wakeWorker();
+        QTRY_VERIFY_WITH_TIMEOUT(app.text("textField_jobProgress").startsWith("1 of 3 files"),
+                                 10000);
+        QCoreApplication::processEvents();
+        QVERIFY(job->isVisible());
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(job);
+        QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Overall progress"));
+        QCOMPARE(spoken->text(QAccessible::Description), job->text());
+        QCOMPARE(job->textFormat(), Qt::PlainText);
+        QCOMPARE(app.window.tableView()->geometry(), table);
+        QCOMPARE(app.window.width(), width);
+        QVERIFY(job->geometry().left() >= status->geometry().right());
+
+        release = true;
+        QTRY_COMPARE(app.rows(), 3);
+        QTRY_VERIFY(!job->isVisible());
+        QVERIFY(job->text().isEmpty());
+        QCOMPARE(app.window.tableView()->geometry(), table);
+        app.tallwick->setFileOpener(nullptr);
+    }
+
+    // The whole job's line, however long, is elided and leaves the window's width alone.
+    void longOverallProgressNeverWidensTheWindow() {
+        App app;
+        QCoreApplication::processEvents();
+        const int width = app.window.width();
+        JobFigures figures;
+        figures.filesDone = 123456789;
+        figures.filesQueued = 987654321;
+        figures.bytesDone = 1;
+        figures.bytesKnown = std::uint64_t{1} << 60;
+        app.tallwick->showJobProgress(figures);
+        app.window.refreshDisplay();
+        QCoreApplication::processEvents();
+        QCOMPARE(app.window.width(), width);
+        auto* job = app.find<ElidingLabel>("textField_jobProgress");
+        QVERIFY(job != nullptr);
+        QVERIFY(job->isVisible());
+        QVERIFY(job->text().startsWith("123456789 of 987654321 files"));
+        QVERIFY(job->fontMetrics().horizontalAdvance(job->shownText()) <=
+                job->contentsRect().width());
     }
 
     // The open and save panels open large enough to show their list's columns whole.

@@ -22,6 +22,7 @@
 
 #include "checksum/checksum.h"
 #include "controller/tallwick.h"
+#include "ui/icons.h"
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
 #include "ui/toolbar.h"
@@ -123,6 +124,31 @@ class ToolbarTest : public QObject {
 
 private slots:
     void init() { QSettings().clear(); }
+
+    // Every image the toolbar and its palette show is drawn at the screen's own pixels: at
+    // twice the scale an icon is rendered at twice the size, not an enlarged smaller picture.
+    void everyImageIsSharpAtTwiceTheScale() {
+        App app;
+        QList<std::pair<QString, QIcon>> icons;
+        for (const QString& identifier : app.bar()->allowedItemIdentifiers()) {
+            std::unique_ptr<ToolbarItem> item = app.bar()->paletteItem(identifier);
+            QVERIFY2(item != nullptr, qPrintable(identifier));
+            icons.append({identifier, app.bar()->paletteIcon(*item)});
+        }
+        for (const char* name : {"button_ok", "button_cancel", "error", "tallwick"}) {
+            icons.append({QString::fromLatin1(name), iconNamed(name)});
+        }
+        for (const auto& [name, icon] : icons) {
+            QVERIFY2(!icon.isNull(), qPrintable(name));
+            for (int side : {24, 48}) {
+                const QPixmap doubled = icon.pixmap(QSize(side, side), 2.0);
+                QCOMPARE(doubled.size(), QSize(2 * side, 2 * side));
+                const QImage direct = icon.pixmap(QSize(2 * side, 2 * side), 1.0).toImage();
+                QVERIFY2(doubled.toImage().convertToFormat(direct.format()) == direct,
+                         qPrintable(name));
+            }
+        }
+    }
 
     void firstStartShowsTheDefaultItemsAsIcons() {
         App app;

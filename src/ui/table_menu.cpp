@@ -1,0 +1,181 @@
+#include "ui/table_menu.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QUrl>
+#include <algorithm>
+#include <string_view>
+
+#include "controller/tallwick.h"
+#include "intake/sfv_writer.h"
+#include "platform/path_text.h"
+#include "ui/tw_table_view.h"
+
+namespace {
+
+QString fromBytes(const std::string& bytes) {
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+// A checksum the worker computed: not an error's sentinel, not empty.
+bool hasChecksum(const TWFileEntry& record) {
+    const std::string& result = record.result();
+    return !result.empty() && result != sentinels::missing && result != sentinels::unreadable;
+}
+
+// The deepest folder that holds every one of the records' files.
+std::string commonFolder(const std::vector<FileEntryRef>& records) {
+    std::string common = stringByDeletingLastPathComponent(records.front()->filepath());
+    for (const FileEntryRef& record : records) {
+        const std::string folder = stringByDeletingLastPathComponent(record->filepath());
+        while (!(folder == common || common == "/" || common.empty() ||
+                 (folder.starts_with(common) && folder[common.size()] == '/'))) {
+            common = stringByDeletingLastPathComponent(common);
+        }
+    }
+    return common.empty() ? "/" : common;
+}
+
+}  // namespace
+
+TableMenu::TableMenu(TWTableView* table) : QObject(table), table_(table), menu_(new QMenu(table)) {
+    menu_->setObjectName(QStringLiteral("menu_table"));
+    copy_ = entry(tr("&Copy"), "action_copy", &TableMenu::copy);
+    // Shown in the menu; the table itself takes the key, so that in a counter Ctrl+C copies
+    // the counter's text.
+    copy_->setShortcut(QKeySequence::Copy);
+    copy_->setShortcutContext(Qt::WidgetShortcut);
+    entry(tr("Copy Check&sum"), "action_copyChecksum", &TableMenu::copyChecksums);
+    entry(tr("Copy &Path"), "action_copyPath", &TableMenu::copyPaths);
+    menu_->addSeparator();
+    entry(tr("&Open Containing Folder"), "action_openFolder", &TableMenu::openFolder);
+    menu_->addSeparator();
+    entry(tr("Recalculate &Selected"), "action_recalculateSelected", &TableMenu::recalculate);
+    entry(tr("&Remove"), "action_removeSelected", &TableMenu::remove);
+    table_->onContextMenu = [this](QPoint at) {
+        if (!menu_->isVisible()) {
+            menu()->popup(at);
+        }
+    };
+    table_->onCopy = [this] { copy(); };
+}
+
+QAction* TableMenu::entry(const QString& title, const char* objectName, void (TableMenu::*run)()) {
+    QAction* action = menu_->addAction(title);
+    action->setObjectName(QString::fromLatin1(objectName));
+    connect(action, &QAction::triggered, this, [this, run] { (this->*run)(); });
+    return action;
+}
+
+QMenu* TableMenu::menu() {
+    const bool any = table_->selectionModel() != nullptr &&
+                     table_->selectionModel()->hasSelection() && controller_ != nullptr;
+    for (QAction* action : menu_->actions()) {
+        action->setEnabled(any);
+    }
+    return menu_;
+}
+
+std::vector<FileEntryRef> TableMenu::selectedRecords() const {
+    std::vector<FileEntryRef> records;
+    if (controller_ == nullptr || table_->selectionModel() == nullptr) {
+        return records;
+    }
+    std::vector<int> rows;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows) {
+        if (static_cast<std::size_t>(row) < controller_->records.size()) {
+            records.push_back(controller_->records[static_cast<std::size_t>(row)]);
+        }
+    }
+    return records;
+}
+
+QString TableMenu::selectionAsListLines() const {
+    // The lines of a list saved in the folder that holds every file listed, without its
+    // comment line; a row without a checksum has no line.
+    std::vector<FileEntryRef> selected = selectedRecords();
+    std::erase_if(selected, [](const FileEntryRef& record) { return !hasChecksum(*record); });
+    if (selected.empty()) {
+        return QString();
+    }
+    RecordList list;
+    for (const FileEntryRef& record : selected) {
+        list.append(record);
+    }
+    const std::string text =
+        sfvTextOf(list, "", stringByAppendingPathComponent(commonFolder(selected), "list.sfv"))
+            .text;
+    const std::size_t firstLine = text.find('\n');
+    return firstLine == std::string::npos ? QString() : fromBytes(text.substr(firstLine + 1));
+}
+
+QString TableMenu::selectionChecksums() const {
+    QStringList lines;
+    for (const FileEntryRef& record : selectedRecords()) {
+        if (hasChecksum(*record)) {
+            lines.append(fromBytes(record->result()));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString TableMenu::selectionPaths() const {
+    QStringList lines;
+    for (const FileEntryRef& record : selectedRecords()) {
+        lines.append(fromBytes(record->filepath()));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TableMenu::toClipboard(const QString& text) const {
+    if (!text.isEmpty()) {
+        QApplication::clipboard()->setText(text);
+    }
+}
+
+void TableMenu::copy() {
+    toClipboard(selectionAsListLines());
+}
+
+void TableMenu::copyChecksums() {
+    toClipboard(selectionChecksums());
+}
+
+void TableMenu::copyPaths() {
+    toClipboard(selectionPaths());
+}
+
+void TableMenu::openFolder() {
+    // The folder of the row the user is on, else of the first one selected.
+    const QModelIndex current = table_->currentIndex();
+    FileEntryRef record;
+    if (current.isValid() && table_->selectionModel()->isRowSelected(current.row()) &&
+        static_cast<std::size_t>(current.row()) < controller_->records.size()) {
+        record = controller_->records[static_cast<std::size_t>(current.row())];
+    } else if (const std::vector<FileEntryRef> selected = selectedRecords(); !selected.empty()) {
+        record = selected.front();
+    }
+    if (record) {
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(fromBytes(stringByDeletingLastPathComponent(record->filepath()))));
+    }
+}
+
+void TableMenu::recalculate() {
+    if (controller_ != nullptr) {
+        controller_->recalculateSelectedRecords();
+    }
+}
+
+void TableMenu::remove() {
+    if (controller_ != nullptr) {
+        controller_->removeSelectedRecords();
+    }
+}

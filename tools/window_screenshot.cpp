@@ -1,0 +1,161 @@
+// Pictures of the window for the README: a list of realistic length verified, or a pass at
+// work, in the light or a dark palette, at the scale QT_SCALE_FACTOR sets. Runs offscreen.
+//   tallwick_window_screenshot OUT.png [--dark] [--progress]
+#include <QApplication>
+#include <QDir>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "checksum/checksum.h"
+#include "controller/tallwick.h"
+#include "ui/main_window.h"
+#include "ui/qt_main_thread.h"
+#include "worker/file_reader.h"
+
+namespace {
+
+// The Fusion style's colours for a dark desktop.
+QPalette darkPalette() {
+    QPalette dark;
+    const QColor window(0x2d, 0x2f, 0x33), base(0x1f, 0x21, 0x24), text(0xe8, 0xea, 0xed);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::AlternateBase, QColor(0x28, 0x2a, 0x2e));
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, window);
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::ToolTipBase, base);
+    dark.setColor(QPalette::ToolTipText, text);
+    dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0xa0, 0xa6));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7e, 0xd6));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Light, QColor(0x44, 0x47, 0x4c));
+    dark.setColor(QPalette::Midlight, QColor(0x3a, 0x3d, 0x42));
+    dark.setColor(QPalette::Mid, QColor(0x25, 0x27, 0x2a));
+    dark.setColor(QPalette::Dark, QColor(0x18, 0x19, 0x1b));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x86, 0x8b));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x86, 0x8b));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x86, 0x8b));
+    return dark;
+}
+
+// Serves the real files, but reads one of them slowly, so the picture can catch a pass at work.
+class SlowSource : public FileSource {
+public:
+    explicit SlowSource(std::unique_ptr<FileSource> real) : real_(std::move(real)) {}
+    Read next(const unsigned char*& piece, std::size_t& length) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return real_->next(piece, length);
+    }
+
+private:
+    std::unique_ptr<FileSource> real_;
+};
+
+class SlowOpener : public FileOpener {
+public:
+    explicit SlowOpener(std::string slow) : slow_(std::move(slow)) {}
+    Opened open(const std::string& path) override {
+        Opened opened = real_.open(path);
+        if (path == slow_ && opened.source) {
+            opened.source = std::make_unique<SlowSource>(std::move(opened.source));
+        }
+        return opened;
+    }
+
+private:
+    std::string slow_;
+    PosixFileOpener real_;
+};
+
+const char* const kNames[] = {
+    "DSC_0412.jpg",      "DSC_0413.jpg",     "DSC_0414.jpg", "DSC_0415.jpg", "DSC_0418.jpg",
+    "DSC_0421.jpg",      "DSC_0422.jpg",     "DSC_0430.jpg", "DSC_0431.jpg", "DSC_0437.jpg",
+    "DSC_0440.jpg",      "DSC_0441.jpg",     "DSC_0452.jpg", "DSC_0455.jpg", "DSC_0460.jpg",
+    "DSC_0461.jpg",      "DSC_0470.jpg",     "DSC_0472.jpg", "DSC_0479.jpg", "DSC_0483.jpg",
+    "video/harbour.mp4", "video/market.mp4", "notes.txt",    "itinerary.pdf"};
+
+std::string write(const QString& folder, const std::string& name, std::size_t size, int seed) {
+    const std::string path = folder.toStdString() + "/" + name;
+    QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 31 + static_cast<std::size_t>(seed) * 7) & 0xff);
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: tallwick_window_screenshot OUT.png [--dark] [--progress]\n");
+        return 2;
+    }
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (arguments.contains(QStringLiteral("--dark"))) {
+        QApplication::setPalette(darkPalette());
+    }
+    QApplication::setOrganizationName(QStringLiteral("Tallwick"));
+    QApplication::setApplicationName(QStringLiteral("Tallwick"));
+    const bool progress = arguments.contains(QStringLiteral("--progress"));
+
+    QTemporaryDir files;
+    const QString folder = files.path() + QStringLiteral("/holiday");
+    std::string list;
+    int seed = 0;
+    for (const char* name : kNames) {
+        const std::string bytes = write(folder, name, 40000 + 3000 * seed, seed);
+        std::string listed = checksumOf(ChecksumAlgorithm::CRC32, bytes);
+        if (seed == 9 || seed == 17) {
+            listed[7] = listed[7] == '0' ? '1' : '0';  // a changed file
+        }
+        list += std::string(name) + " " + listed + "\n";
+        ++seed;
+    }
+    list += "DSC_0490.jpg 1A2B3C4D\n";  // gone since the list was made
+    std::ofstream(folder.toStdString() + "/holiday.sfv") << list;
+    const std::string big = folder.toStdString() + "/video/ferry.mp4";
+    if (progress) {
+        write(folder, "video/ferry.mp4", 24 << 20, 3);
+    }
+
+    QtMainThread mainThread;
+    TWMainWindow window;
+    TWTallwick tallwick(window.outlets(), mainThread);
+    window.connectController(&tallwick);
+    tallwick.applicationWillFinishLaunching();
+    SlowOpener slow(big);
+    tallwick.setFileOpener(&slow);
+    tallwick.openFile(folder.toStdString() + "/holiday.sfv");
+    QTest::qWait(1500);
+    tallwick.didClickTableColumn("filepath");  // sorted by name: the header shows it
+    if (progress) {
+        tallwick.openFile(big);
+        QTest::qWait(2600);
+    }
+    window.refreshDisplay();
+    QTest::qWait(100);
+    const bool saved = window.grab().save(arguments.at(1));
+    if (progress) {
+        tallwick.stopClicked();
+        QTest::qWait(200);
+    }
+    tallwick.setFileOpener(nullptr);
+    tallwick.applicationWillTerminate();
+    return saved ? 0 : 1;
+}
