@@ -22,6 +22,7 @@
 #include "checksum/checksum.h"
 #include "controller/counts.h"
 #include "controller/tallwick.h"
+#include "main_loop.h"
 #include "platform/main_thread.h"
 #include "platform/queued_main_thread.h"
 #include "recording_window.h"
@@ -114,18 +115,6 @@ std::vector<Row> checkedInline(int threads) {
     return rowsOf(tallwick.records);
 }
 
-template <typename Predicate>
-bool runMainUntil(QueuedMainThread& main, Predicate done, double seconds = 60) {
-    const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (Clock::now() > limit) {
-            return false;
-        }
-        main.waitAndRunPending(0.02);
-    }
-    return true;
-}
-
 // The same through the worker's own thread and the main thread's inbox, as the window runs.
 std::vector<Row> checkedOnWorkerThread(int threads) {
     RecordingWindow window;
@@ -137,7 +126,8 @@ std::vector<Row> checkedOnWorkerThread(int threads) {
         {.passInterval = kNeverByTimer, .workerThreads = threads});
     tallwick.processFiles({fixture().dir / "tree", fixture().listPath});
     const std::size_t wanted = 2 * Fixture::kFiles;
-    EXPECT_TRUE(runMainUntil(main, [&] { return tallwick.records.size() >= wanted; }));
+    EXPECT_TRUE(runMainUntil(
+        main, [&] { return tallwick.records.size() >= wanted; }, 60));
     tallwick.applicationWillTerminate();
     return rowsOf(tallwick.records);
 }

@@ -9,6 +9,7 @@
 
 #include "checksum/checksum.h"
 #include "controller/tallwick.h"
+#include "main_loop.h"
 #include "platform/queued_main_thread.h"
 #include "recording_window.h"
 #include "scripted_files.h"
@@ -17,19 +18,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Drains the main thread's tasks until `done` holds; false after `seconds`.
-template <typename Predicate>
-bool runMainUntil(QueuedMainThread& main, Predicate done, double seconds = 20) {
-    const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (Clock::now() > limit) {
-            return false;
-        }
-        main.waitAndRunPending(0.05);
-    }
-    return true;
-}
 
 TEST(WorkerThread, StartUpRunsItsStepsInOrder) {
     RecordingWindow window;
