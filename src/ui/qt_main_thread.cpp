@@ -4,9 +4,10 @@
 
 namespace {
 constexpr int kRefreshMs = 16;
-// The most one drain runs before the event loop gets its turn again (input, painting):
+// The most one drain runs before the event loop gets its turn again (input, the table's
+// refresh and painting, which take some 5 ms each with many rows):
 // records that arrive faster than this are taken in over several turns.
-constexpr std::chrono::milliseconds kDrainBudget{8};
+constexpr std::chrono::milliseconds kDrainBudget{4};
 }  // namespace
 
 QtMainThread::QtMainThread(QObject* parent)
