@@ -112,6 +112,15 @@ public:
     // `fileType`: the save format chosen in the panel (an index of saveFormats()).
     void didEndSaveSheet(int returnCode, const std::string& filename, std::size_t fileType = 0);
 
+    // --- the report (controller/export_report.cpp); main thread
+    // Asks where to write the report, unless the list is empty.
+    void exportReportClicked();
+    // Writes the report at `filename` (".csv" added when it has another extension); a
+    // failure is told in a message sheet.
+    void didEndExportSheet(int returnCode, const std::string& filename);
+    // The list as CSV (intake/csv_report.h), in the table's order.
+    std::string reportText();
+
     // --- the file table (controller/file_table.cpp); main thread
     // What a cell shows: the file's name in the "filepath" column, elsewhere the record's
     // value under the column's identifier; nothing when the record holds none.

@@ -246,10 +246,14 @@ void TWMainWindow::buildWidgets() {
 
 void TWMainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        action_exportReport->setEnabled(controller_ != nullptr && !controller_->records.empty());
+    });
     action_add = file->addAction(iconNamed("edit_add"), tr("&Add Files or Folders…"));
     action_add->setShortcut(QKeySequence::Open);
     action_save = file->addAction(iconNamed("1downarrow"), tr("&Save Checksum List…"));
     action_save->setShortcut(QKeySequence::Save);
+    action_exportReport = file->addAction(tr("&Export Report…"));
     file->addSeparator();
     action_print = file->addAction(tr("&Print…"));
     action_print->setShortcut(QKeySequence::Print);
@@ -290,6 +294,7 @@ void TWMainWindow::buildMenus() {
                                 {action_recalculateSelected, "action_editRecalculateSelected"},
                                 {action_recalculateFailed, "action_recalculateFailed"},
                                 {action_save, "action_save"},
+                                {action_exportReport, "action_exportReport"},
                                 {action_stop, "action_stop"},
                                 {action_print, "action_print"},
                                 {action_showToolbar, "action_showToolbar"},
@@ -384,6 +389,7 @@ void TWMainWindow::connectController(TWTallwick* controller) {
     command(action_recalculateSelected, &TWTallwick::recalculateSelectedRecords);
     command(action_recalculateFailed, &TWTallwick::recalculateFailedAndErrors);
     command(action_save, &TWTallwick::saveClicked);
+    command(action_exportReport, &TWTallwick::exportReportClicked);
     command(action_stop, &TWTallwick::stopClicked);
     connect(tableView_fileList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) {

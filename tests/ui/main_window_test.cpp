@@ -469,6 +469,34 @@ private slots:
         QVERIFY(!failed->isEnabled());
     }
 
+    // File > Export Report: enabled for a list; asks where through the save panel and writes
+    // the CSV there.
+    void fileMenuExportsTheReport() {
+        App app;
+        auto* exportReport = app.find<QAction>("action_exportReport");
+        QVERIFY(exportReport != nullptr);
+        auto* file = qobject_cast<QMenu*>(exportReport->parent());
+        QVERIFY(file != nullptr);
+        auto enabledAsShown = [&] {
+            emit file->aboutToShow();
+            return exportReport->isEnabled();
+        };
+        QVERIFY(!enabledAsShown());
+        const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "a");
+        app.append("/srv/one, two", crc, crc);
+        QVERIFY(enabledAsShown());
+        const std::string report = files_.path().toStdString() + "/exported.csv";
+        app.window.sheets().answerNext({1, {report}});
+        exportReport->trigger();
+        QTRY_VERIFY(contentsOfFile(report).has_value());
+        QCOMPARE(app.window.sheets().asked.size(), std::size_t{1});
+        QCOMPARE(app.window.sheets().asked[0].kind, std::string("save"));
+        QCOMPARE(*contentsOfFile(report),
+                 "status,file,folder,expected,result,algorithm,reason\r\nverified,\"one, "
+                 "two\",/srv," +
+                     crc + "," + crc + ",CRC32,\r\n");
+    }
+
     void shortcutsRunTheirCommands() {
         App app;
         const std::string file = writeFile(files_.path(), "k/file", "contents");
