@@ -6,24 +6,13 @@
 #include <string_view>
 
 #include "app/console.h"
-#include "checksum/checksum.h"
+#include "controller/record_words.h"
 #include "platform/output_text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;  // keeps the keys in the documented order
-
-const char* stateName(RecordState state) {
-    switch (state) {
-        case RecordState::verified:
-            return "verified";
-        case RecordState::failed:
-            return "failed";
-        case RecordState::error:
-            break;
-    }
-    return "error";
-}
 
 // Why a record could not be checked, or "" for a record that was.
 std::string whyUnchecked(const TWFileEntry& record) {
@@ -50,9 +39,9 @@ std::string reasonForScripts(const TWFileEntry& record) {
 
 // STATUS<TAB>EXPECTED<TAB>RESULT<TAB>PATH: always one line of four fields.
 std::string recordTextLine(const TWFileEntry& record) {
-    return std::string(stateName(classify(record))) + "\t" + escapedForOutput(record.expected()) +
-           "\t" + escapedForOutput(record.result()) + "\t" + escapedForOutput(record.filepath()) +
-           "\n";
+    return std::string(recordStateName(classify(record))) + "\t" +
+           escapedForOutput(record.expected()) + "\t" + escapedForOutput(record.result()) + "\t" +
+           escapedForOutput(record.filepath()) + "\n";
 }
 
 std::string summaryTextLine(const Counts& counts) {
@@ -60,61 +49,6 @@ std::string summaryTextLine(const Counts& counts) {
            " verified: " + std::to_string(counts.verified) +
            " failed: " + std::to_string(counts.failed) +
            " errors: " + std::to_string(counts.errors) + "\n";
-}
-
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xC0U) == 0x80U;
-}
-
-// The length of the well-formed UTF-8 sequence that starts at `text[at]`, or 0 when none
-// does. Well-formed as Unicode defines it: no overlong form, no surrogate, nothing above
-// U+10FFFF, no sequence cut short.
-std::size_t sequenceLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;  // the range the second byte must lie in
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : low;    // below: overlong
-        high = lead == 0xED ? 0x9F : high;  // above: surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : low;    // below: overlong
-        high = lead == 0xF4 ? 0x8F : high;  // above: beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) {
-        return 0;
-    }
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    if (second < low || second > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!isContinuation(static_cast<unsigned char>(text[at + i]))) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-bool isUtf8(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t length = sequenceLength(text, at);
-        if (length == 0) {
-            return false;
-        }
-        at += length;
-    }
-    return true;
 }
 
 std::string hexOfBytes(std::string_view bytes) {
@@ -129,19 +63,9 @@ std::string hexOfBytes(std::string_view bytes) {
     return hex;
 }
 
-// A checksum text that names an algorithm by its length: not empty and no sentinel.
-bool namesAlgorithm(std::string_view checksum) {
-    return !checksum.empty() && checksum != sentinels::missing &&
-           checksum != sentinels::unreadable && checksum != sentinels::unknown;
-}
-
 Json algorithmValue(const TWFileEntry& record) {
-    for (const std::string* checksum : {&record.result(), &record.expected()}) {
-        if (namesAlgorithm(*checksum)) {
-            return std::string(algorithmTitle(algorithmForChecksum(*checksum)));
-        }
-    }
-    return nullptr;
+    const std::string title = recordAlgorithmTitle(record);
+    return title.empty() ? Json(nullptr) : Json(title);
 }
 
 // One line: JSON's escapes for control characters, U+FFFD for what is not UTF-8.
@@ -166,7 +90,7 @@ void printRecord(const TWFileEntry& record, const RecordOutput& output) {
 
 std::string recordObjectLine(const TWFileEntry& record) {
     Json object;
-    object["status"] = stateName(classify(record));
+    object["status"] = recordStateName(classify(record));
     object["expected"] = record.expected();
     object["result"] = record.result();
     object["path"] = record.filepath();

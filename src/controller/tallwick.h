@@ -102,10 +102,24 @@ public:
     // their records go, and new ones come at the end as the worker finishes them. A row whose
     // listed value no algorithm makes stays as it is: there is nothing to check it against.
     void recalculateSelectedRecords();
+    // The same for every row that failed or is an error.
+    void recalculateFailedAndErrors();
+    // The rows recalculateFailedAndErrors checks again, in the table's order: failed and error
+    // rows whose listed value names an algorithm (or that have none).
+    std::vector<std::size_t> failedAndErrorRows() const;
     bool openFile(const std::string& path);
     void saveClicked();
     // `fileType`: the save format chosen in the panel (an index of saveFormats()).
     void didEndSaveSheet(int returnCode, const std::string& filename, std::size_t fileType = 0);
+
+    // --- the report (controller/export_report.cpp); main thread
+    // Asks where to write the report, unless the list is empty.
+    void exportReportClicked();
+    // Writes the report at `filename` (".csv" added when it has another extension); a
+    // failure is told in a message sheet.
+    void didEndExportSheet(int returnCode, const std::string& filename);
+    // The list as CSV (intake/csv_report.h), in the table's order.
+    std::string reportText();
 
     // --- the file table (controller/file_table.cpp); main thread
     // What a cell shows: the file's name in the "filepath" column, elsewhere the record's
@@ -146,6 +160,8 @@ private:
     // Runs what the worker has handed over and the main thread not yet taken, so that a
     // command acts on every record finished before it.
     void catchUpWithWorker();
+    // Checks the records at `rows` again, as recalculateSelectedRecords describes.
+    void recalculateRows(std::vector<std::size_t> rows);
 
     FileOpener* fileOpener_ = nullptr;  // the worker's opener; null for the real one
     DiskRule* diskRule_ = nullptr;      // the same for the disk rule

@@ -1,4 +1,5 @@
-// The window's commands: Add, Remove, Recalculate, Save and opening files from outside.
+// The window's commands: Add, Remove, Recalculate (all, selected, failed), Save and opening files
+// from outside.
 #include <pwd.h>
 #include <unistd.h>
 
@@ -87,7 +88,26 @@ void TWTallwick::recalculateClicked() {
 
 void TWTallwick::recalculateSelectedRecords() {
     catchUpWithWorker();
-    std::vector<std::size_t> rows = tableView_fileList->selectedRowIndexes();
+    recalculateRows(tableView_fileList->selectedRowIndexes());
+}
+
+void TWTallwick::recalculateFailedAndErrors() {
+    catchUpWithWorker();
+    recalculateRows(failedAndErrorRows());
+}
+
+std::vector<std::size_t> TWTallwick::failedAndErrorRows() const {
+    std::vector<std::size_t> rows;
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        const TWFileEntry& record = *records[row];
+        if (classify(record) != RecordState::verified && record.expected() != sentinels::unknown) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+void TWTallwick::recalculateRows(std::vector<std::size_t> rows) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<std::size_t> again;

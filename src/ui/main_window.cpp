@@ -246,10 +246,14 @@ void TWMainWindow::buildWidgets() {
 
 void TWMainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        action_exportReport->setEnabled(controller_ != nullptr && !controller_->records.empty());
+    });
     action_add = file->addAction(iconNamed("edit_add"), tr("&Add Files or Folders…"));
     action_add->setShortcut(QKeySequence::Open);
     action_save = file->addAction(iconNamed("1downarrow"), tr("&Save Checksum List…"));
     action_save->setShortcut(QKeySequence::Save);
+    action_exportReport = file->addAction(tr("&Export Report…"));
     file->addSeparator();
     action_print = file->addAction(tr("&Print…"));
     action_print->setShortcut(QKeySequence::Print);
@@ -260,6 +264,7 @@ void TWMainWindow::buildMenus() {
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("menu_edit"));
     action_remove = edit->addAction(iconNamed("edit_remove"), tr("&Remove"));
     action_remove->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Delete)});
@@ -269,6 +274,9 @@ void TWMainWindow::buildMenus() {
     edit->addSeparator();
     action_recalculate = edit->addAction(iconNamed("reload"), tr("Re&calculate"));
     action_recalculate->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence::Refresh});
+    action_recalculateSelected = edit->addAction(tr("Recalculate &Selected"));
+    action_recalculateFailed = edit->addAction(tr("Recalculate &Failed and Errors"));
+    connect(edit, &QMenu::aboutToShow, this, &TWMainWindow::enableRecalculateEntries);
     action_stop = edit->addAction(iconNamed("stop"), tr("S&top"));
     action_stop->setShortcut(QKeySequence(Qt::Key_Escape));
 
@@ -283,7 +291,10 @@ void TWMainWindow::buildMenus() {
     for (auto [action, name] : {std::pair{action_add, "action_add"},
                                 {action_remove, "action_remove"},
                                 {action_recalculate, "action_recalculate"},
+                                {action_recalculateSelected, "action_editRecalculateSelected"},
+                                {action_recalculateFailed, "action_recalculateFailed"},
                                 {action_save, "action_save"},
+                                {action_exportReport, "action_exportReport"},
                                 {action_stop, "action_stop"},
                                 {action_print, "action_print"},
                                 {action_showToolbar, "action_showToolbar"},
@@ -300,6 +311,14 @@ void TWMainWindow::buildMenus() {
         }
         aboutWindow_->showAbout();
     });
+}
+
+void TWMainWindow::enableRecalculateEntries() {
+    const bool selected = tableView_fileList->selectionModel() != nullptr &&
+                          tableView_fileList->selectionModel()->hasSelection();
+    action_recalculateSelected->setEnabled(controller_ != nullptr && selected);
+    action_recalculateFailed->setEnabled(controller_ != nullptr &&
+                                         !controller_->failedAndErrorRows().empty());
 }
 
 void TWMainWindow::bindAlgorithmSetting() {
@@ -367,7 +386,10 @@ void TWMainWindow::connectController(TWTallwick* controller) {
     command(action_add, &TWTallwick::addClicked);
     command(action_remove, &TWTallwick::removeClicked);
     command(action_recalculate, &TWTallwick::recalculateClicked);
+    command(action_recalculateSelected, &TWTallwick::recalculateSelectedRecords);
+    command(action_recalculateFailed, &TWTallwick::recalculateFailedAndErrors);
     command(action_save, &TWTallwick::saveClicked);
+    command(action_exportReport, &TWTallwick::exportReportClicked);
     command(action_stop, &TWTallwick::stopClicked);
     connect(tableView_fileList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) {

@@ -76,6 +76,9 @@ private:
     void buildWidgets();
     void buildMenus();
     void bindAlgorithmSetting();
+    // Recalculate Selected and Recalculate Failed and Errors, enabled when they have rows to
+    // check again; as the Edit menu opens.
+    void enableRecalculateEntries();
     QLabel* counter(const char* objectName, const QString& caption, QLayout* row);
     // Runs one of the controller's commands; nothing before the controller is connected.
     void run(void (TWTallwick::*operation)());
@@ -103,7 +106,10 @@ private:
     QAction* action_add = nullptr;
     QAction* action_remove = nullptr;
     QAction* action_recalculate = nullptr;
+    QAction* action_recalculateSelected = nullptr;
+    QAction* action_recalculateFailed = nullptr;
     QAction* action_save = nullptr;
+    QAction* action_exportReport = nullptr;  // enabled as the File menu opens, for a list
     QAction* action_stop = nullptr;
     QAction* action_print = nullptr;
     QAction* action_showToolbar = nullptr;

@@ -168,6 +168,48 @@ TEST_F(CommandsTest, RecalculateSelectedChecksTheSelectionAgainstItsListedValues
     EXPECT_EQ(now[dir / "missing"]->result(), "Missing");
 }
 
+// Recalculate Failed and Errors checks again every failed and error row against its listed
+// value, whatever is selected; verified rows and rows whose listed value names no algorithm
+// keep their records.
+TEST_F(CommandsTest, RecalculateFailedAndErrorsChecksThoseRowsAgainstTheirListedValues) {
+    const std::string good = dir.write("good", "good");
+    const std::string mended = dir.write("mended", "broken");
+    const std::string still = dir.write("still", "broken");
+    const std::string odd = dir.write("odd", "odd");
+    const std::string crcOfWhole = checksumOf(ChecksumAlgorithm::CRC32, "whole");
+    dir.write("list.sfv", "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") + "\nmended " +
+                              crcOfWhole + "\nstill " + crcOfWhole + "\nreturned " + crcOfWhole +
+                              "\nodd zz\n");
+    tallwick.processFiles({dir / "list.sfv"});
+    runPasses();
+    EXPECT_EQ(counters(), "5 1 2 2");
+    dir.write("good", "changed");  // verified: its row keeps what it showed
+    dir.write("mended", "whole");
+    const std::string returned = dir.write("returned", "whole");
+    const std::vector<FileEntryRef> before(tallwick.records.begin(), tallwick.records.end());
+    window.tableView_fileList.selection = {};
+    tallwick.recalculateFailedAndErrors();
+    runPasses();
+    EXPECT_EQ(counters(), "5 3 1 1");
+    std::map<std::string, FileEntryRef> now;
+    for (const FileEntryRef& record : tallwick.records) {
+        now[record->filepath()] = record;
+    }
+    ASSERT_EQ(now.size(), 5U);
+    for (const FileEntryRef& record : before) {
+        const bool kept = record->filepath() == good || record->filepath() == odd;
+        EXPECT_EQ(now[record->filepath()] == record, kept) << record->filepath();
+        EXPECT_EQ(now[record->filepath()]->expected(), record->expected()) << record->filepath();
+    }
+    EXPECT_EQ(now[mended]->result(), crcOfWhole);
+    EXPECT_EQ(now[returned]->result(), crcOfWhole);
+    EXPECT_EQ(now[still]->result(), checksumOf(ChecksumAlgorithm::CRC32, "broken"));
+    EXPECT_EQ(tallwick.failedAndErrorRows().size(), 1U);  // "still"; "odd" has nothing to check
+    tallwick.records.clear();
+    tallwick.recalculateFailedAndErrors();  // nothing to act on: nothing queued
+    EXPECT_EQ(tallwick.pendingFiles->count(), 0U);
+}
+
 TEST_F(CommandsTest, OpeningAFolderQueuesItsFilesLikeADrop) {
     const std::string a = dir.write("f/a", "a");
     const std::string b = dir.write("f/sub/b", "b");

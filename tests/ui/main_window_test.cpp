@@ -417,6 +417,86 @@ private slots:
         QVERIFY(app.window.sheets().asked.empty());
     }
 
+    // The Edit menu's Recalculate Selected and Recalculate Failed and Errors: enabled as the
+    // menu opens when they have rows to check again, and each checks only its rows.
+    void editMenuRecalculatesSelectedAndFailedRows() {
+        App app;
+        const QString folder = files_.path() + "/edit";
+        const std::string good = writeFile(folder, "good", "good");
+        const std::string mended = writeFile(folder, "mended", "broken");
+        const std::string list =
+            writeFile(folder, "list.sfv",
+                      "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") + "\nmended " +
+                          checksumOf(ChecksumAlgorithm::CRC32, "whole") + "\n");
+        auto* edit = app.find<QMenu>("menu_edit");
+        QVERIFY(edit != nullptr);
+        QAction* selected = app.find<QAction>("action_editRecalculateSelected");
+        QAction* failed = app.find<QAction>("action_recalculateFailed");
+        QVERIFY(selected != nullptr && failed != nullptr);
+        QVERIFY(edit->actions().contains(selected) && edit->actions().contains(failed));
+        auto opened = [&] {
+            app.window.refreshDisplay();
+            edit->popup(app.window.geometry().center());
+            const bool shown = QTest::qWaitFor([&] { return edit->isVisible(); }, 2000);
+            edit->hide();
+            return shown;
+        };
+        QVERIFY(opened());
+        QVERIFY(!selected->isEnabled());
+        QVERIFY(!failed->isEnabled());
+
+        app.tallwick->openFile(list);
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 1 1 0"));
+        const int goodRow = app.paths()[0] == good ? 0 : 1;
+        app.select({});
+        QVERIFY(opened());
+        QVERIFY(!selected->isEnabled());
+        QVERIFY(failed->isEnabled());
+        app.select({goodRow});
+        QVERIFY(opened());
+        QVERIFY(selected->isEnabled());
+
+        writeFile(folder, "good", "changed");
+        selected->trigger();  // the verified row, checked again, now fails
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 0 2 0"));
+        QCOMPARE(app.paths().back(), good);
+        writeFile(folder, "good", "good");
+        writeFile(folder, "mended", "whole");
+        app.select({});
+        failed->trigger();
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 2 0 0"));
+        QVERIFY(opened());
+        QVERIFY(!failed->isEnabled());
+    }
+
+    // File > Export Report: enabled for a list; asks where through the save panel and writes
+    // the CSV there.
+    void fileMenuExportsTheReport() {
+        App app;
+        auto* exportReport = app.find<QAction>("action_exportReport");
+        QVERIFY(exportReport != nullptr);
+        auto* file = qobject_cast<QMenu*>(exportReport->parent());
+        QVERIFY(file != nullptr);
+        auto enabledAsShown = [&] {
+            emit file->aboutToShow();
+            return exportReport->isEnabled();
+        };
+        QVERIFY(!enabledAsShown());
+        const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "a");
+        app.append("/srv/one, two", crc, crc);
+        QVERIFY(enabledAsShown());
+        const std::string report = files_.path().toStdString() + "/exported.csv";
+        app.window.sheets().answerNext({1, {report}});
+        exportReport->trigger();
+        QTRY_VERIFY(contentsOfFile(report).has_value());
+        QCOMPARE(app.window.sheets().asked.size(), std::size_t{1});
+        QCOMPARE(app.window.sheets().asked[0].kind, std::string("save"));
+        QCOMPARE(*contentsOfFile(report),
+                 "status,file,folder,expected,result,algorithm,reason\r\nverified,\"one, "
+                 "two\",/srv," +
+                     crc + "," + crc + ",CRC32,\r\n");
+    }
+
     void shortcutsRunTheirCommands() {
         App app;
         const std::string file = writeFile(files_.path(), "k/file", "contents");

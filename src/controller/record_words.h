@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "controller/counts.h"
+#include "model/file_entry.h"
+
+// A record in the words the batch mode's lines, its JSON and the exported report share.
+
+// "verified", "failed" or "error".
+std::string_view recordStateName(RecordState state);
+
+// The algorithm the record's checksum names by its length, titled as the pop-up titles it
+// ("CRC32", "MD5", "SHA1", ...): the result's when there is one, else the expected
+// checksum's; "" when the record holds neither (only sentinels or nothing).
+std::string recordAlgorithmTitle(const TWFileEntry& record);
