@@ -39,7 +39,7 @@ void TWTallwick::addClicked() {
 
 void TWTallwick::didEndOpenSheet(int returnCode, const std::vector<std::string>& filenames) {
     if (returnCode == 1) {
-        processFiles(filenames);
+        processFiles(filenames, addOptions());
     }
 }
 
@@ -128,7 +128,7 @@ void TWTallwick::recalculateRows(std::vector<std::size_t> rows) {
 }
 
 bool TWTallwick::openFile(const std::string& path) {
-    processPath(path);
+    processFiles({path}, addOptions());
     return true;
 }
 
