@@ -1,21 +1,13 @@
 // File > Export Report: the list as CSV for a spreadsheet.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <memory>
-
 #include "controller/record_words.h"
 #include "controller/tallwick.h"
 #include "intake/csv_report.h"
+#include "platform/argument_paths.h"
+#include "platform/file_system.h"
 #include "platform/file_writer.h"
 #include "platform/path_text.h"
 
 namespace {
-
-std::string workingDirectory() {
-    std::unique_ptr<char, decltype(&std::free)> here(::getcwd(nullptr, 0), &std::free);
-    return here ? std::string(here.get()) : std::string("/");
-}
 
 // The folder that holds the record's file, as an absolute path.
 std::string absoluteFolder(const std::string& filepath) {
@@ -23,8 +15,9 @@ std::string absoluteFolder(const std::string& filepath) {
     if (folder.starts_with('/')) {
         return folder;
     }
-    return folder.empty() ? workingDirectory()
-                          : stringByAppendingPathComponent(workingDirectory(), folder);
+    int error = 0;
+    const std::string here = workingFolderPath(error).value_or("/");
+    return folder.empty() ? here : stringByAppendingPathComponent(here, folder);
 }
 
 ReportRow reportRowOf(const TWFileEntry& record) {
@@ -60,8 +53,7 @@ void TWTallwick::exportReportClicked() {
     panel.title = "Export Report";
     panel.requiredFileType = "csv";
     panel.fileTypes.push_back({"CSV report", "csv"});
-    const char* home = std::getenv("HOME");
-    panel.directory = home != nullptr && home[0] != '\0' ? home : "/";
+    panel.directory = homeDirectory();
     sheets->beginSaveSheet(panel, [this](int returnCode, const std::string& filename, std::size_t) {
         didEndExportSheet(returnCode, filename);
     });

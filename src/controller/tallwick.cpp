@@ -106,8 +106,18 @@ void TWTallwick::setFileOpener(FileOpener* opener) {
 }
 
 void TWTallwick::processFiles(const std::vector<std::string>& paths, PathIntake::Options options) {
-    PathIntake(*pendingFiles, intakeRecords_, options).processFiles(paths);
+    PathIntake intake(*pendingFiles, intakeRecords_, options);
+    intake.processFiles(paths);
+    for (const auto& [path, listed] : intake.checkedAgainst()) {
+        checkedAgainst_[path] = listed;
+    }
     wakeWorker();
+}
+
+PathIntake::Options TWTallwick::addOptions() const {
+    PathIntake::Options options;
+    options.verifyWithListBesideFile = verifyWithListBesideFile;
+    return options;
 }
 
 void TWTallwick::parseSFVFile(const std::string& path) {

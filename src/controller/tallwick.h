@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "controller/job_progress.h"
 #include "controller/outlets.h"
 #include "controller/sheets.h"
+#include "intake/list_beside.h"
 #include "intake/path_intake.h"
 #include "model/file_entry.h"
 #include "model/linked_list.h"
@@ -75,6 +78,11 @@ public:
     // folder met twice, by any way, is walked once.
     void processFiles(const std::vector<std::string>& paths, PathIntake::Options options = {});
     void processPath(const std::string& path) { processFiles({path}); }
+    // Whether a file added alone (Add, a drop, opening it) that a checksum list beside it
+    // names is checked against that list; the window sets it from its settings.
+    bool verifyWithListBesideFile = false;
+    // The intake options of a file the user adds.
+    PathIntake::Options addOptions() const;
     // Reads the checksum list at `path` by the format its name tells (SFV for any other name).
     void parseSFVFile(const std::string& path);
 
@@ -155,6 +163,10 @@ private:
     MainThread& mainThread_;
     const std::string version_;
     RecordCounter counter_;
+    // Files queued to be checked against a list beside them, by path; their finished records
+    // name the list in their reason.
+    std::map<std::string, ListedBeside> checkedAgainst_;
+    FileEntryRef withListNamed(FileEntryRef record);
     JobProgress jobProgress_;
 
     // Runs what the worker has handed over and the main thread not yet taken, so that a

@@ -1,27 +1,12 @@
 // The window's commands: Add, Remove, Recalculate (all, selected, failed), Save and opening files
 // from outside.
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
+#include "platform/file_system.h"
 #include "platform/path_text.h"
-
-namespace {
-
-std::string homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-        return home;
-    }
-    const passwd* user = ::getpwuid(::getuid());
-    return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/";
-}
-
-}  // namespace
 
 void TWTallwick::addClicked() {
     OpenPanelSettings panel;
@@ -39,7 +24,7 @@ void TWTallwick::addClicked() {
 
 void TWTallwick::didEndOpenSheet(int returnCode, const std::vector<std::string>& filenames) {
     if (returnCode == 1) {
-        processFiles(filenames);
+        processFiles(filenames, addOptions());
     }
 }
 
@@ -128,7 +113,7 @@ void TWTallwick::recalculateRows(std::vector<std::size_t> rows) {
 }
 
 bool TWTallwick::openFile(const std::string& path) {
-    processPath(path);
+    processFiles({path}, addOptions());
     return true;
 }
 

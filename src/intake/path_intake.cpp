@@ -1,6 +1,9 @@
 #include "intake/path_intake.h"
 
+#include <optional>
+
 #include "intake/intake_failure.h"
+#include "intake/list_beside.h"
 #include "intake/list_format.h"
 #include "platform/argument_paths.h"
 #include "platform/path_text.h"
@@ -20,7 +23,7 @@ PathIntake::PathIntake(AIQueue<const TWFileEntry>& pending, RecordSink& errors, 
 void PathIntake::processFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         guardedIntake(path, errors_, [this, &path] {
-            if (!tookAsMissing(path)) {
+            if (!tookAsMissing(path) && !tookWithListBeside(path)) {
                 takePath(path);
             }
         });
@@ -37,6 +40,24 @@ bool PathIntake::tookAsMissing(const std::string& path) {
     }
     errors_.takeRecord(TWFileEntry::make(images::error(), path, "", std::string(sentinels::missing),
                                          systemMessage(missing)));
+    return true;
+}
+
+bool PathIntake::tookWithListBeside(const std::string& path) {
+    if (!options_.verifyWithListBesideFile || isHidden(path) ||
+        listFormatOfName(path) != ListFormat::none) {
+        return false;
+    }
+    const PathInfo info = pathInfo(path);
+    if (!info.exists || info.isFolder) {
+        return false;
+    }
+    std::optional<ListedBeside> listed = checksumListedBeside(path, info);
+    if (!listed) {
+        return false;
+    }
+    pending_.enqueue(TWFileEntry::make(images::pending(), path, listed->expected, ""));
+    checkedAgainst_[path] = std::move(*listed);
     return true;
 }
 

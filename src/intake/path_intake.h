@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "intake/list_beside.h"
 #include "model/file_entry.h"
 #include "model/linked_list.h"
 #include "model/record_sink.h"
@@ -22,6 +24,9 @@ public:
         // A path handed in at which nothing exists (not one met in a walk or a list) gives
         // a "Missing" record with the reason, instead of a pending entry that leaves no row.
         bool missingPathsAreRecords = false;
+        // A file handed in (not met in a walk or a list) that a checksum list beside it
+        // names is checked against the list's checksum (intake/list_beside.h).
+        bool verifyWithListBesideFile = false;
     };
 
     // Entries to checksum go into `pending`; error records (a list or folder that cannot be
@@ -33,15 +38,21 @@ public:
     // taken in; nothing is thrown.
     void processFiles(const std::vector<std::string>& paths);
 
+    // The files queued to be checked against a list beside them, by path.
+    const std::map<std::string, ListedBeside>& checkedAgainst() const { return checkedAgainst_; }
+
 private:
     void processPath(const std::string& path);
     void takePath(const std::string& path);
     // Whether nothing exists at `path`, handed in as it is; its "Missing" record is given.
     bool tookAsMissing(const std::string& path);
+    // Whether `path` is a file that a list beside it names; its entry is then pending.
+    bool tookWithListBeside(const std::string& path);
     void walkFolder(const std::string& path, const PathInfo& folder);
 
     AIQueue<const TWFileEntry>& pending_;
     RecordSink& errors_;
     const Options options_;
     std::set<std::pair<std::uint64_t, std::uint64_t>> walked_;  // device and inode
+    std::map<std::string, ListedBeside> checkedAgainst_;
 };

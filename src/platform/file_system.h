@@ -59,3 +59,6 @@ std::string currentDirectoryPath();
 // or doubled and trailing "/". A path ending in ".." is resolved, since intake would take its
 // last component for a hidden name.
 std::string absolutePathForIntake(const std::string& argument, const std::string& workingFolder);
+
+// The user's home folder: $HOME, else the password database's, else "/".
+std::string homeDirectory();

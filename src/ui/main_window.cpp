@@ -30,6 +30,7 @@ namespace {
 
 constexpr const char* kAlgorithmSetting = "checksum_algorithm";
 constexpr const char* kSizeSetting = "window/size";
+constexpr const char* kListBesideSetting = "verify_with_list_beside_file";
 
 constexpr const char* kToolbarIdentifier = "Tallwick Toolbar Identifier";
 constexpr const char* kAddItem = "Add Toolbar Identifier";
@@ -279,6 +280,16 @@ void TWMainWindow::buildMenus() {
     connect(edit, &QMenu::aboutToShow, this, &TWMainWindow::enableRecalculateEntries);
     action_stop = edit->addAction(iconNamed("stop"), tr("S&top"));
     action_stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    edit->addSeparator();
+    action_verifyWithListBeside = edit->addAction(tr("Check Files Against a &List Beside Them"));
+    action_verifyWithListBeside->setCheckable(true);
+    action_verifyWithListBeside->setChecked(QSettings().value(kListBesideSetting, true).toBool());
+    connect(action_verifyWithListBeside, &QAction::toggled, this, [this](bool on) {
+        QSettings().setValue(kListBesideSetting, on);
+        if (controller_ != nullptr) {
+            controller_->verifyWithListBesideFile = on;
+        }
+    });
 
     // The toolbar's entries wait for the toolbar, which start-up makes.
     QMenu* view = menuBar()->addMenu(tr("&View"));
@@ -295,6 +306,7 @@ void TWMainWindow::buildMenus() {
                                 {action_recalculateFailed, "action_recalculateFailed"},
                                 {action_save, "action_save"},
                                 {action_exportReport, "action_exportReport"},
+                                {action_verifyWithListBeside, "action_verifyWithListBeside"},
                                 {action_stop, "action_stop"},
                                 {action_print, "action_print"},
                                 {action_showToolbar, "action_showToolbar"},
@@ -380,6 +392,7 @@ void TWMainWindow::connectController(TWTallwick* controller) {
     controller_ = controller;
     model_->setController(controller);
     tableMenu_->setController(controller);
+    controller->verifyWithListBesideFile = action_verifyWithListBeside->isChecked();
     auto command = [this](QAction* action, void (TWTallwick::*operation)()) {
         connect(action, &QAction::triggered, this, [this, operation] { run(operation); });
     };

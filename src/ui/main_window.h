@@ -109,7 +109,8 @@ private:
     QAction* action_recalculateSelected = nullptr;
     QAction* action_recalculateFailed = nullptr;
     QAction* action_save = nullptr;
-    QAction* action_exportReport = nullptr;  // enabled as the File menu opens, for a list
+    QAction* action_verifyWithListBeside = nullptr;  // the setting, a check box
+    QAction* action_exportReport = nullptr;          // enabled as the File menu opens, for a list
     QAction* action_stop = nullptr;
     QAction* action_print = nullptr;
     QAction* action_showToolbar = nullptr;

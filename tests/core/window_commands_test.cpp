@@ -9,6 +9,7 @@
 #include "checksum/checksum.h"
 #include "controller/tallwick.h"
 #include "platform/notification_center.h"
+#include "platform/path_text.h"
 #include "recording_window.h"
 #include "temp_dir.h"
 
@@ -208,6 +209,90 @@ TEST_F(CommandsTest, RecalculateFailedAndErrorsChecksThoseRowsAgainstTheirListed
     tallwick.records.clear();
     tallwick.recalculateFailedAndErrors();  // nothing to act on: nothing queued
     EXPECT_EQ(tallwick.pendingFiles->count(), 0U);
+}
+
+// A file added alone is checked against a checksum list beside it that names it, whichever of
+// the names the list has; the record names the list. Without such a list, or with the
+// setting off, it gets a computed-only row as before.
+TEST_F(CommandsTest, AFileAddedAloneIsCheckedAgainstAListBesideIt) {
+    auto digest = [](ChecksumAlgorithm algorithm) {
+        return lowercaseString(checksumOf(algorithm, "contents"));
+    };
+    const std::string wrongSha256(64, '0');
+    struct Case {
+        std::string listName;
+        std::string listText;  // "F" stands for the file's name
+        std::string expected;  // "" for a computed-only row
+        bool on = true;
+    };
+    const std::vector<Case> cases = {
+        {"F.sha256", digest(ChecksumAlgorithm::SHA256) + "  F\n",
+         digest(ChecksumAlgorithm::SHA256)},
+        {"F.sha512", digest(ChecksumAlgorithm::SHA512) + "  F\n",
+         digest(ChecksumAlgorithm::SHA512)},
+        {"F.sha1", digest(ChecksumAlgorithm::SHA1) + " *F\n", digest(ChecksumAlgorithm::SHA1)},
+        {"F.md5", digest(ChecksumAlgorithm::MD5) + "  F\n", digest(ChecksumAlgorithm::MD5)},
+        {"F.sfv", "F " + digest(ChecksumAlgorithm::CRC32) + "\n", digest(ChecksumAlgorithm::CRC32)},
+        {"SHA256SUMS", digest(ChecksumAlgorithm::MD5) + "  other\n" + wrongSha256 + "  F\n",
+         wrongSha256},
+        {"SHA512SUMS", digest(ChecksumAlgorithm::SHA512) + "  F\n",
+         digest(ChecksumAlgorithm::SHA512)},
+        {"SHA1SUMS", digest(ChecksumAlgorithm::SHA1) + "  F\n", digest(ChecksumAlgorithm::SHA1)},
+        {"MD5SUMS", digest(ChecksumAlgorithm::MD5) + "  F\n", digest(ChecksumAlgorithm::MD5)},
+        {"CHECKSUM", "SHA256 (F) = " + digest(ChecksumAlgorithm::SHA256) + "\n",
+         digest(ChecksumAlgorithm::SHA256)},
+        {"SHA256SUMS", digest(ChecksumAlgorithm::SHA256) + "  other\n", ""},   // not named
+        {"F.sha256", digest(ChecksumAlgorithm::SHA256) + "  F\n", "", false},  // setting off
+    };
+    window.popUpButton_checksum.titles = {"CRC32", "MD5", "SHA1", "SHA256", "SHA512"};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listName + (c.on ? "" : ", setting off"));
+        tallwick.records.clear();
+        const std::string name = "file " + std::to_string(n);
+        const std::string folder = "case" + std::to_string(n++);
+        const std::string file = dir.write(folder + "/" + name, "contents");
+        dir.write(folder + "/other", "other");
+        std::string list = c.listText;
+        for (std::size_t at = 0; (at = list.find('F', at)) != std::string::npos;) {
+            list.replace(at, 1, name);
+            at += name.size();
+        }
+        std::string listName = c.listName;
+        if (listName.starts_with('F')) {
+            listName.replace(0, 1, name);
+        }
+        dir.write(folder + "/" + listName, list);
+        tallwick.verifyWithListBesideFile = c.on;
+        tallwick.openFile(file);
+        runPasses();
+        ASSERT_EQ(tallwick.records.size(), 1U);
+        const TWFileEntry& record = *tallwick.records[0];
+        EXPECT_EQ(record.filepath(), file);
+        if (c.expected.empty()) {
+            EXPECT_EQ(record.expected(), record.result());
+            EXPECT_EQ(record.result(), checksumOf(ChecksumAlgorithm::CRC32, "contents"));
+            EXPECT_EQ(record.reason(), "");
+        } else {
+            EXPECT_EQ(lowercaseString(record.expected()), c.expected);
+            EXPECT_EQ(classify(record),
+                      c.expected == wrongSha256 ? RecordState::failed : RecordState::verified);
+            EXPECT_EQ(record.reason(), "Checked against " + listName);
+        }
+    }
+}
+
+// Folders and lists are taken in as before, whatever the setting.
+TEST_F(CommandsTest, AFolderIsWalkedAsBeforeWithTheListBesideSettingOn) {
+    const std::string file = dir.write("f/data", "contents");
+    dir.write("f/data.md5", "00000000000000000000000000000000  data\n");
+    tallwick.verifyWithListBesideFile = true;
+    tallwick.openFile(dir / "f");
+    runPasses();
+    EXPECT_EQ(counters(), "2 1 1 0");  // the list's row failed, the file's own computed row
+    for (const FileEntryRef& record : tallwick.records) {
+        EXPECT_EQ(record->reason(), "") << record->filepath();
+    }
 }
 
 TEST_F(CommandsTest, OpeningAFolderQueuesItsFilesLikeADrop) {

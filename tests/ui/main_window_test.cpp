@@ -497,6 +497,34 @@ private slots:
                      crc + "," + crc + ",CRC32,\r\n");
     }
 
+    // The Edit menu's check box for lists beside a file: on at first, kept in the settings
+    // between starts, and it decides whether a file added alone is checked against its list.
+    void listBesideFileIsASettingInTheEditMenu() {
+        const QString folder = files_.path() + "/beside";
+        const std::string file = writeFile(folder, "data", "contents");
+        writeFile(folder, "data.md5", "00000000000000000000000000000000  data\n");
+        {
+            App app;
+            auto* box = app.find<QAction>("action_verifyWithListBeside");
+            QVERIFY(box != nullptr && box->isCheckable() && box->isChecked());
+            QVERIFY(app.find<QMenu>("menu_edit")->actions().contains(box));
+            app.tallwick->openFile(file);
+            QTRY_COMPARE(app.counters(), QStringLiteral("1 0 1 0"));  // the list's value fails
+            QVERIFY(app.rows() == 1 && app.window.tableModel()
+                                           ->index(0, 1)
+                                           .data(Qt::ToolTipRole)
+                                           .toString()
+                                           .endsWith(QStringLiteral("\nChecked against data.md5")));
+            box->trigger();
+            QVERIFY(!box->isChecked());
+            QCOMPARE(QSettings().value("verify_with_list_beside_file").toBool(), false);
+        }
+        App app;
+        QVERIFY(!app.find<QAction>("action_verifyWithListBeside")->isChecked());
+        app.tallwick->openFile(file);
+        QTRY_COMPARE(app.counters(), QStringLiteral("1 1 0 0"));  // computed only
+    }
+
     void shortcutsRunTheirCommands() {
         App app;
         const std::string file = writeFile(files_.path(), "k/file", "contents");
