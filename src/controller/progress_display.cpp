@@ -1,10 +1,6 @@
 #include "controller/tallwick.h"
-#include "platform/path_text.h"
 
 void TWTallwick::appendRecord(FileEntryRef record) {
-    if (!checkedAgainst_.empty()) {
-        record = withListNamed(std::move(record));
-    }
     records.append(std::move(record));
     tableView_fileList->rowsInserted(records.size() - 1, 1);
 }
@@ -76,21 +72,4 @@ void TWTallwick::endProgress() {
     progressBar_progress->setDoubleValue(0);
     button_stop->setEnabled(false);
     popUpButton_checksum->setEnabled(true);
-}
-
-FileEntryRef TWTallwick::withListNamed(FileEntryRef record) {
-    const auto found = checkedAgainst_.find(record->filepath());
-    if (found == checkedAgainst_.end()) {
-        return record;
-    }
-    const ListedBeside listed = found->second;
-    checkedAgainst_.erase(found);
-    // A record checked otherwise since (the entry's checksum not the one it carries), or one
-    // that says why it could not be checked, stays as it is.
-    if (!record->reason().empty() ||
-        lowercaseString(record->expected()) != lowercaseString(listed.expected)) {
-        return record;
-    }
-    return TWFileEntry::make(record->status(), record->filepath(), record->expected(),
-                             record->result(), "Checked against " + listed.listName);
 }

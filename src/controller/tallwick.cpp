@@ -106,11 +106,7 @@ void TWTallwick::setFileOpener(FileOpener* opener) {
 }
 
 void TWTallwick::processFiles(const std::vector<std::string>& paths, PathIntake::Options options) {
-    PathIntake intake(*pendingFiles, intakeRecords_, options);
-    intake.processFiles(paths);
-    for (const auto& [path, listed] : intake.checkedAgainst()) {
-        checkedAgainst_[path] = listed;
-    }
+    PathIntake(*pendingFiles, intakeRecords_, options).processFiles(paths);
     wakeWorker();
 }
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,7 +13,6 @@
 #include "controller/job_progress.h"
 #include "controller/outlets.h"
 #include "controller/sheets.h"
-#include "intake/list_beside.h"
 #include "intake/path_intake.h"
 #include "model/file_entry.h"
 #include "model/linked_list.h"
@@ -163,10 +161,6 @@ private:
     MainThread& mainThread_;
     const std::string version_;
     RecordCounter counter_;
-    // Files queued to be checked against a list beside them, by path; their finished records
-    // name the list in their reason.
-    std::map<std::string, ListedBeside> checkedAgainst_;
-    FileEntryRef withListNamed(FileEntryRef record);
     JobProgress jobProgress_;
 
     // Runs what the worker has handed over and the main thread not yet taken, so that a

@@ -56,8 +56,9 @@ bool PathIntake::tookWithListBeside(const std::string& path) {
     if (!listed) {
         return false;
     }
-    pending_.enqueue(TWFileEntry::make(images::pending(), path, listed->expected, ""));
-    checkedAgainst_[path] = std::move(*listed);
+    // The note goes with the entry onto the finished record, where the row's tooltip shows it.
+    pending_.enqueue(TWFileEntry::make(images::pending(), path, listed->expected, "",
+                                       "Checked against " + listed->listName));
     return true;
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "intake/list_beside.h"
 #include "model/file_entry.h"
 #include "model/linked_list.h"
 #include "model/record_sink.h"
@@ -38,9 +36,6 @@ public:
     // taken in; nothing is thrown.
     void processFiles(const std::vector<std::string>& paths);
 
-    // The files queued to be checked against a list beside them, by path.
-    const std::map<std::string, ListedBeside>& checkedAgainst() const { return checkedAgainst_; }
-
 private:
     void processPath(const std::string& path);
     void takePath(const std::string& path);
@@ -54,5 +49,4 @@ private:
     RecordSink& errors_;
     const Options options_;
     std::set<std::pair<std::uint64_t, std::uint64_t>> walked_;  // device and inode
-    std::map<std::string, ListedBeside> checkedAgainst_;
 };

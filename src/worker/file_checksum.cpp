@@ -8,14 +8,16 @@
 namespace {
 
 // The record for a file whose checksum is `result`, compared with the entry's expectation.
-FileEntryRef finishedRecord(const std::string& path, const std::string& expected,
-                            std::string result) {
+// What intake noted on the entry (the list its checksum came from) stays on the record.
+FileEntryRef finishedRecord(const TWFileEntry& entry, std::string result) {
+    const std::string& expected = entry.expected();
     if (expected.empty()) {
-        return TWFileEntry::make(images::ok(), path, result, result);
+        return TWFileEntry::make(images::ok(), entry.filepath(), result, result, entry.reason());
     }
     std::string upper = uppercaseString(expected);
     const ImageName status = upper == result ? images::ok() : images::mismatch();
-    return TWFileEntry::make(status, path, std::move(upper), std::move(result));
+    return TWFileEntry::make(status, entry.filepath(), std::move(upper), std::move(result),
+                             entry.reason());
 }
 
 // The record for a file that could not be checksummed: `result` is "Missing" or
@@ -52,7 +54,7 @@ void readAndDigest(const TWFileEntry& entry, FileSource& source, ChecksumAlgorit
     } else if (read == FileSource::Read::error) {
         outcome.record = errorRecord(entry, sentinels::unreadable, source.errorReason());
     } else {
-        outcome.record = finishedRecord(entry.filepath(), entry.expected(), digest.finish());
+        outcome.record = finishedRecord(entry, digest.finish());
     }
 }
 
@@ -74,8 +76,7 @@ void readInParts(const TWFileEntry& entry, const FileOpener::Opened& opened, con
             outcome.record = errorRecord(entry, sentinels::unreadable, parts.reason);
             break;
         case PartsOutcome::Ending::done:
-            outcome.record =
-                finishedRecord(entry.filepath(), entry.expected(), crc32Text(parts.crc));
+            outcome.record = finishedRecord(entry, crc32Text(parts.crc));
             break;
     }
 }
