@@ -11,7 +11,7 @@ namespace {
 
 // The folder that holds the record's file, as an absolute path.
 std::string absoluteFolder(const std::string& filepath) {
-    const std::string folder = stringByDeletingLastPathComponent(filepath);
+    std::string folder = stringByDeletingLastPathComponent(filepath);
     if (folder.starts_with('/')) {
         return folder;
     }

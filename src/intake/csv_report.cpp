@@ -20,7 +20,7 @@ void appendRow(std::string& text, const ReportRow& row) {
 }  // namespace
 
 std::string csvField(std::string_view text) {
-    const std::string utf8 = withReplacementCharacters(text);
+    std::string utf8 = withReplacementCharacters(text);
     if (utf8.find_first_of(",\"\r\n") == std::string::npos) {
         return utf8;
     }

@@ -42,6 +42,7 @@ std::optional<std::string> entryFor(const std::string& listPath, const PathInfo&
 
 std::vector<std::string> candidateNames(const std::string& name) {
     std::vector<std::string> names;
+    names.reserve(std::size(kListExtensions) + std::size(kFolderLists));
     for (std::string_view extension : kListExtensions) {
         names.push_back(name + "." + std::string(extension));
     }
