@@ -71,17 +71,23 @@ void PathIntake::takePath(const std::string& path) {
         return;
     }
     const PathInfo info = pathInfo(path);
+    if (info.isFolder) {
+        if (listFormatOfName(path) == ListFormat::none) {
+            walkFolder(path, info);
+        }
+        return;
+    }
+    // A file, or nothing at all: the worker finds out which.
+    takeFile(path, info.exists);
+}
+
+void PathIntake::takeFile(const std::string& path, bool exists) {
     if (listFormatOfName(path) != ListFormat::none) {
-        if (info.exists && !info.isFolder) {
+        if (exists) {
             readChecksumList(path, pending_, errors_);
         }
         return;
     }
-    if (info.isFolder) {
-        walkFolder(path, info);
-        return;
-    }
-    // A file, or nothing at all: the worker finds out which.
     pending_.enqueue(TWFileEntry::make(images::pending(), path, "", ""));
 }
 
@@ -91,12 +97,22 @@ void PathIntake::walkFolder(const std::string& path, const PathInfo& folder) {
     }
     // The listing is taken once, here; the entries are handled depth first in its order.
     std::string whyNot;
-    const std::vector<std::string> names = directoryContentsAtPath(path, &whyNot);
+    const std::vector<DirectoryEntry> entries = directoryEntriesAtPath(path, &whyNot);
     if (!whyNot.empty()) {
         errors_.takeRecord(unreadableRecord(path, std::move(whyNot)));
         return;
     }
-    for (const std::string& name : names) {
-        processPath(stringByAppendingPathComponent(path, name));
+    for (const DirectoryEntry& entry : entries) {
+        const std::string inside = stringByAppendingPathComponent(path, entry.name);
+        if (entry.isRegularFile) {
+            // The folder says what it is: no need to ask the file itself.
+            guardedIntake(inside, errors_, [this, &inside] {
+                if (!isHidden(inside)) {
+                    takeFile(inside, true);
+                }
+            });
+        } else {
+            processPath(inside);
+        }
     }
 }

@@ -39,6 +39,8 @@ public:
 private:
     void processPath(const std::string& path);
     void takePath(const std::string& path);
+    // A file (`exists`) or nothing: a list to read, or an entry for the worker.
+    void takeFile(const std::string& path, bool exists);
     // Whether nothing exists at `path`, handed in as it is; its "Missing" record is given.
     bool tookAsMissing(const std::string& path);
     // Whether `path` is a file that a list beside it names; its entry is then pending.

@@ -109,14 +109,14 @@ bool fileExistsAtPath(const std::string& path) {
     return pathInfo(path).exists;
 }
 
-std::vector<std::string> directoryContentsAtPath(const std::string& path, std::string* whyNot) {
-    std::vector<std::string> names;
-    auto failed = [whyNot, &names](int error) {
+std::vector<DirectoryEntry> directoryEntriesAtPath(const std::string& path, std::string* whyNot) {
+    std::vector<DirectoryEntry> entries;
+    auto failed = [whyNot, &entries](int error) {
         if (whyNot != nullptr) {
             *whyNot = systemMessage(error);
         }
-        names.clear();
-        return names;
+        entries.clear();
+        return entries;
     };
     if (holdsNulByte(path)) {
         return failed(ENOENT);
@@ -129,13 +129,21 @@ std::vector<std::string> directoryContentsAtPath(const std::string& path, std::s
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
-            return errno == 0 ? names : failed(errno);
+            return errno == 0 ? entries : failed(errno);
         }
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
-            names.emplace_back(name);
+            entries.push_back({name, entry->d_type == DT_REG});
         }
     }
+}
+
+std::vector<std::string> directoryContentsAtPath(const std::string& path, std::string* whyNot) {
+    std::vector<std::string> names;
+    for (DirectoryEntry& entry : directoryEntriesAtPath(path, whyNot)) {
+        names.push_back(std::move(entry.name));
+    }
+    return names;
 }
 
 std::optional<std::uint64_t> fileSizeWithoutFollowingLink(const std::string& path) {

@@ -36,6 +36,16 @@ bool fileExistsAtPath(const std::string& path);
 std::vector<std::string> directoryContentsAtPath(const std::string& path,
                                                  std::string* whyNot = nullptr);
 
+// The same listing with what the folder tells of each entry's type without asking the entry
+// itself: `isRegularFile` only when the folder says so (no link, no folder, nor a file system
+// that tells nothing); for the others, pathInfo knows.
+struct DirectoryEntry {
+    std::string name;
+    bool isRegularFile = false;
+};
+std::vector<DirectoryEntry> directoryEntriesAtPath(const std::string& path,
+                                                   std::string* whyNot = nullptr);
+
 // The size of what is at `path`, a final symbolic link not followed; none when unknown.
 std::optional<std::uint64_t> fileSizeWithoutFollowingLink(const std::string& path);
 

@@ -7,19 +7,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
+#include <string_view>
 
 #include "worker/file_checksum.h"
 
 namespace {
 
-// Tasks in flight per thread of the pool: enough that no thread waits for the next while the
-// oldest is still being read, few enough that memory stays small.
-constexpr std::size_t kTasksInFlightPerThread = 4;
-// Small files go to the pool in runs, so that handing work over costs little beside reading:
-// a run ends at this many files or bytes.
-constexpr std::size_t kFilesPerRun = 32;
-constexpr std::uint64_t kBytesPerRun = std::uint64_t{512} << 10;
+// Files in the window per thread of the pool: enough that no thread waits for the next file
+// while the oldest is still being read, few enough that memory stays small.
+constexpr std::size_t kWindowPerThread = 64;
 // How often the progress of the oldest file in flight is shown while it is read.
 constexpr std::chrono::milliseconds kProgressPeriod{15};
 // How often the whole job's figures are told.
@@ -27,38 +23,33 @@ constexpr std::chrono::milliseconds kJobPeriod{100};
 
 using Clock = std::chrono::steady_clock;
 
+// The folder part of a path: all before its last "/".
+std::string_view folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string_view()
+                                      : std::string_view(path).substr(0, slash);
+}
+
 }  // namespace
 
-// An entry taken from the queue, with what the pass needs to know of its file to hand it on.
-struct Worker::Taken {
+// One file of the window: taken from the queue in its order, checksummed by whichever thread
+// of the pool claims it, handed on by the pass when it and all before it are done.
+struct Worker::Slot {
     FileEntryRef entry;
-    std::uint64_t size = 0;  // as stat says; 0 when there is nothing to stat
-    bool rotating = false;
-};
-
-// One file of a task, and how it ended.
-struct Worker::Item {
-    FileEntryRef entry;
-    std::uint64_t size = 0;  // as stat said when it was taken
     ChecksumAlgorithm algorithm = ChecksumAlgorithm::CRC32;
-    FileOutcome outcome;
-};
-
-// A run of consecutive files of the queue that one thread of the pool checksums in order: one
-// file when it is large or on a rotating disk, several small ones otherwise.
-struct Worker::Job {
-    std::vector<Item> items;
-    std::uint64_t bytes = 0;  // the files' sizes, as far as known
     bool rotating = false;
-    // How far a job of one file has come, told while it is read.
+    bool shown = false;  // its fileOpened has been told
+    // Set by the thread that reads the file, read by the pass as it shows progress.
     std::atomic<bool> opened{false};
     std::atomic<std::uint64_t> size{0};
     std::atomic<std::uint64_t> bytesRead{0};
-    bool shown = false;  // its one file's fileOpened has been told
-    bool done = false;   // under Pass::lock; then every item's outcome is there
+    std::atomic<bool> done{false};  // then the outcome is there
+    FileOutcome outcome;
 };
 
-// What one pass has done so far, and its tasks in flight, oldest first.
+// What one pass has done so far, and its window of files in flight. The window is a ring of
+// slots: the pass fills it in queue order (`filled` files so far) and hands on from `head`;
+// the threads of the pool claim files in the same order (`claimed` so far).
 struct Worker::Pass {
     JobFigures job;
     std::uint64_t filesTaken = 0;  // from the queue, by this pass
@@ -68,11 +59,28 @@ struct Worker::Pass {
     bool started = false;
     bool stopped = false;
     bool broken = false;  // a file has left no record for a Stop: none after it may either
-    Taken held;           // taken, but not yet in a task: the next one begins with it
-    std::deque<std::unique_ptr<Job>> inFlight;
-    bool rotatingInFlight = false;
+
+    std::unique_ptr<Slot[]> slots;
+    std::size_t capacity = 0;
+    std::uint64_t head = 0;
+    std::atomic<std::uint64_t> filled{0};
+    std::atomic<std::uint64_t> claimed{0};
+    std::atomic<std::uint64_t> waitingFor{UINT64_MAX};  // the file the pass waits for
+    FileEntryRef held;  // taken, but not yet in the window: the next fill begins with it
+    bool heldRotating = false;
+    bool rotatingInWindow = false;
+    std::string folder;  // of the file taken last, and whether its disk rotates
+    bool folderRotating = false;
+    bool folderKnown = false;
+
     std::mutex lock;
-    std::condition_variable finished;
+    std::condition_variable more;      // files to claim, or the window closes
+    std::condition_variable finished;  // a file the pass waits for is done, or a drain ended
+    int idle = 0;                      // threads of the pool waiting for files (under lock)
+    int draining = 0;                  // threads of the pool at this pass (under lock)
+    bool closing = false;              // under lock
+
+    Slot& slot(std::uint64_t sequence) { return slots[sequence % capacity]; }
 };
 
 int Worker::defaultThreadCount() {
@@ -241,131 +249,166 @@ void Worker::pooledPass(Pass& pass) {
     if (!pool_) {
         pool_ = std::make_unique<ThreadPool>(options_.threads);
     }
+    pass.capacity = kWindowPerThread * static_cast<std::size_t>(pool_->size());
+    pass.slots = std::make_unique<Slot[]>(pass.capacity);
     while (fillWindow(pass)) {
         waitForHead(pass);
         handOnHead(pass);
     }
-    dropInFlight(pass);
+    closeWindow(pass);
 }
 
-Worker::Taken Worker::takeForPool(Pass& pass) {
-    if (pass.held.entry) {
-        return std::exchange(pass.held, Taken{});
-    }
-    Taken taken;
-    taken.entry = takeEntry(pass);
-    if (taken.entry) {
-        ++pass.job.filesSized;
-        struct stat info {};
-        const std::string& path = taken.entry->filepath();
-        if (path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0) {
-            taken.size = static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0));
-            taken.rotating = diskRule_.load()->isRotating(static_cast<std::uint64_t>(info.st_dev));
-        }
-        pass.job.bytesKnown += taken.size;
-    }
-    return taken;
-}
-
-// Whether `taken` may join the run `job` is gathering.
-bool Worker::joinsRun(const Job& job, const Taken& taken) {
-    return !job.rotating && !taken.rotating && job.items.size() < kFilesPerRun &&
-           job.bytes + taken.size <= kBytesPerRun;
-}
-
+// Takes files from the queue into the window once half of it is free, and lets the pool
+// claim them; false when nothing is left in flight, or the pass has to end.
 bool Worker::fillWindow(Pass& pass) {
-    const std::size_t window = kTasksInFlightPerThread * static_cast<std::size_t>(pool_->size());
-    while (pass.inFlight.size() < window) {
-        Taken taken = takeForPool(pass);
-        if (!taken.entry) {
-            break;
-        }
-        if (taken.rotating && pass.rotatingInFlight) {
-            pass.held = std::move(taken);  // one file of a rotating disk at a time
-            break;
-        }
-        auto job = std::make_unique<Job>();
-        job->rotating = taken.rotating;
-        addItem(*job, std::move(taken));
-        while (!job->rotating) {
-            Taken next = takeForPool(pass);
-            if (!next.entry) {
+    const std::uint64_t before = pass.filled.load(std::memory_order_relaxed);
+    std::uint64_t filled = before;
+    if (filled - pass.head <= pass.capacity / 2) {
+        while (filled - pass.head < pass.capacity) {
+            FileEntryRef entry = std::exchange(pass.held, nullptr);
+            bool rotating = pass.heldRotating;
+            if (!entry) {
+                entry = takeEntry(pass);
+                if (!entry) {
+                    break;
+                }
+                rotating = isOnRotatingDisk(pass, entry->filepath());
+            }
+            if (rotating && pass.rotatingInWindow) {
+                pass.held = std::move(entry);  // one file of a rotating disk at a time
+                pass.heldRotating = true;
                 break;
             }
-            if (!joinsRun(*job, next)) {
-                pass.held = std::move(next);
-                break;
-            }
-            addItem(*job, std::move(next));
+            pass.rotatingInWindow = pass.rotatingInWindow || rotating;
+            Slot& slot = pass.slot(filled++);
+            slot.algorithm = algorithmForEntry(*entry, ports_.algorithms.chosenAlgorithm());
+            slot.entry = std::move(entry);
+            slot.rotating = rotating;
         }
-        submit(pass, std::move(job));
+        if (filled != before) {
+            publish(pass, filled);
+        }
     }
-    return !pass.inFlight.empty() && !pass.stopped && !terminating_;
+    return pass.head < filled && !pass.stopped && !terminating_;
 }
 
-void Worker::addItem(Job& job, Taken taken) {
-    Item item;
-    item.algorithm = algorithmForEntry(*taken.entry, ports_.algorithms.chosenAlgorithm());
-    item.entry = std::move(taken.entry);
-    item.size = taken.size;
-    job.bytes += taken.size;
-    job.items.push_back(std::move(item));
+// Whether the file at `path` lies on a rotating disk, decided by its folder's device: files
+// of one folder lie on one disk, so that a walk asks once per folder.
+bool Worker::isOnRotatingDisk(Pass& pass, const std::string& path) {
+    const std::string_view folder = folderOf(path);
+    if (!pass.folderKnown || folder != pass.folder) {
+        pass.folder.assign(folder);
+        pass.folderKnown = true;
+        struct stat info {};
+        const std::string asked = folder.empty() ? std::string("/") : pass.folder;
+        pass.folderRotating = asked.find('\0') == std::string::npos &&
+                              ::stat(asked.c_str(), &info) == 0 &&
+                              diskRule_.load()->isRotating(static_cast<std::uint64_t>(info.st_dev));
+    }
+    return pass.folderRotating;
 }
 
-void Worker::submit(Pass& pass, std::unique_ptr<Job> job) {
-    pass.rotatingInFlight = pass.rotatingInFlight || job->rotating;
-    Job* running = job.get();
-    pass.inFlight.push_back(std::move(job));
-    pool_->submit([this, &pass, running] {
-        runJob(*running);
-        // Told under the lock: once the pass sees its last task done it may end, and its
-        // condition variable with it, which must not happen while this is still notifying.
+// Makes the window's files up to `filled` claimable, starting the pass's threads of the pool
+// the first time.
+void Worker::publish(Pass& pass, std::uint64_t filled) {
+    pass.filled.store(filled, std::memory_order_release);
+    bool startThreads = false;
+    {
         std::lock_guard<std::mutex> guard(pass.lock);
-        running->done = true;
-        pass.finished.notify_all();
-    });
+        startThreads = pass.draining == 0 && !pass.closing && filled > 0;
+        if (startThreads) {
+            pass.draining = pool_->size();
+        }
+        if (pass.idle > 0) {
+            pass.more.notify_all();
+        }
+    }
+    if (startThreads) {
+        for (int i = 0; i < pool_->size(); ++i) {
+            pool_->submit([this, &pass] { drain(pass); });
+        }
+    }
 }
 
-// Checksums the job's files in order, on a thread of the pool; a Stop ends it at the file
-// it came in.
-void Worker::runJob(Job& job) {
+// A thread of the pool at the pass: checksums the files it claims until the window closes.
+void Worker::drain(Pass& pass) {
+    while (const std::optional<std::uint64_t> sequence = claim(pass)) {
+        runSlot(pass.slot(*sequence));
+        pass.slot(*sequence).done.store(true);
+        if (pass.waitingFor.load() == *sequence) {
+            std::lock_guard<std::mutex> guard(pass.lock);
+            pass.finished.notify_all();
+        }
+    }
+    // Told under the lock: once the pass sees no thread left at it, it may end, and its
+    // condition variable with it, which must not happen while this is still notifying.
+    std::lock_guard<std::mutex> guard(pass.lock);
+    --pass.draining;
+    pass.finished.notify_all();
+}
+
+// The next file of the window no thread has claimed, waiting until there is one; nothing once
+// the window closes.
+std::optional<std::uint64_t> Worker::claim(Pass& pass) {
+    std::uint64_t next = pass.claimed.load();
+    for (;;) {
+        while (next < pass.filled.load(std::memory_order_acquire)) {
+            if (pass.claimed.compare_exchange_weak(next, next + 1)) {
+                return next;
+            }
+        }
+        std::unique_lock<std::mutex> guard(pass.lock);
+        ++pass.idle;
+        pass.more.wait(
+            guard, [&pass] { return pass.closing || pass.claimed.load() < pass.filled.load(); });
+        --pass.idle;
+        next = pass.claimed.load();
+        if (pass.closing && next >= pass.filled.load()) {
+            return std::nullopt;
+        }
+    }
+}
+
+// Checksums one file of the window; after a Stop, a file not yet begun is not opened.
+void Worker::runSlot(Slot& slot) {
+    if (!shouldGoOn()) {
+        slot.outcome.stopped = true;
+        return;
+    }
     FileWatch watch;
     watch.goOn = [this] { return shouldGoOn(); };
-    if (job.items.size() == 1) {
-        watch.opened = [&job](std::uint64_t size) {
-            job.size.store(size, std::memory_order_relaxed);
-            job.opened.store(true, std::memory_order_release);
-        };
-        watch.progress = [&job](std::uint64_t bytes) {
-            job.bytesRead.store(bytes, std::memory_order_relaxed);
-        };
-        // A large file of a disk that does not rotate may be read in parts at once.
-        watch.helpers = job.rotating ? nullptr : &helpers_;
-    }
-    for (Item& item : job.items) {
-        item.outcome = checksumFile(*item.entry, item.algorithm, *fileOpener_.load(), watch);
-        if (item.outcome.stopped) {
-            break;  // the files after it are left as they are: not done
-        }
-    }
+    watch.opened = [&slot](std::uint64_t size) {
+        slot.size.store(size, std::memory_order_relaxed);
+        slot.opened.store(true, std::memory_order_release);
+    };
+    watch.progress = [&slot](std::uint64_t bytes) {
+        slot.bytesRead.store(bytes, std::memory_order_relaxed);
+    };
+    // A large file of a disk that does not rotate may be read in parts at once.
+    watch.helpers = slot.rotating ? nullptr : &helpers_;
+    slot.outcome = checksumFile(*slot.entry, slot.algorithm, *fileOpener_.load(), watch);
 }
 
-// Waits until the oldest task is done, showing how far its file has come meanwhile.
+// Waits until the oldest file in flight is done, showing how far it has come meanwhile.
 void Worker::waitForHead(Pass& pass) {
-    Job& head = *pass.inFlight.front();
+    Slot& head = pass.slot(pass.head);
+    if (head.done.load(std::memory_order_acquire)) {
+        return;
+    }
+    pass.waitingFor.store(pass.head);
     std::unique_lock<std::mutex> guard(pass.lock);
-    while (!pass.finished.wait_for(guard, kProgressPeriod, [&head] { return head.done; })) {
+    while (!pass.finished.wait_for(guard, kProgressPeriod, [&head] { return head.done.load(); })) {
         guard.unlock();
         showHeadProgress(pass, head);
         guard.lock();
     }
+    pass.waitingFor.store(UINT64_MAX);
 }
 
-void Worker::showHeadProgress(Pass& pass, Job& head) {
+void Worker::showHeadProgress(Pass& pass, Slot& head) {
     if (!head.shown && head.opened.load(std::memory_order_acquire)) {
         head.shown = true;
-        const Item& item = head.items.front();
-        ports_.progress.fileOpened(item.entry->filepath(), item.algorithm,
+        ports_.progress.fileOpened(head.entry->filepath(), head.algorithm,
                                    head.size.load(std::memory_order_relaxed));
     }
     const std::uint64_t bytes = head.bytesRead.load(std::memory_order_relaxed);
@@ -375,55 +418,87 @@ void Worker::showHeadProgress(Pass& pass, Job& head) {
     tellJob(pass, head.shown ? bytes : 0, false);
 }
 
-// Hands the oldest task's records on, as the single worker would have. A file that a Stop
-// cut short leaves no record, and neither does any file after it.
+// Hands the oldest file's record on, as the single worker would have, and frees its slot. A
+// file that a Stop cut short leaves no record, and neither does any file after it.
 void Worker::handOnHead(Pass& pass) {
-    std::unique_ptr<Job> head = std::move(pass.inFlight.front());
-    pass.inFlight.pop_front();
-    if (head->rotating) {
-        pass.rotatingInFlight = false;
+    Slot& head = pass.slot(pass.head++);
+    if (head.rotating) {
+        pass.rotatingInWindow = false;
     }
-    const bool alone = head->items.size() == 1;
-    for (Item& item : head->items) {
-        FileOutcome& outcome = item.outcome;
-        if (outcome.opened) {
-            ++pass.openedCount;
-            if (!head->shown) {
-                ports_.progress.fileOpened(item.entry->filepath(), item.algorithm, outcome.size);
-            }
-            if (options_.reportProgress) {
-                ports_.progress.bytesRead(alone ? head->bytesRead.load() : outcome.size);
-            }
+    FileOutcome outcome = std::move(head.outcome);
+    const FileEntryRef entry = std::move(head.entry);
+    const ChecksumAlgorithm algorithm = head.algorithm;
+    const bool shown = head.shown;
+    const std::uint64_t bytesRead = head.bytesRead.load(std::memory_order_relaxed);
+    clearSlot(head);
+    if (outcome.opened) {
+        ++pass.openedCount;
+        if (!shown) {
+            ports_.progress.fileOpened(entry->filepath(), algorithm, outcome.size);
         }
-        if (outcome.stopped) {
-            pass.stopped = true;
-            pass.broken = true;
-            return;
+        if (options_.reportProgress) {
+            ports_.progress.bytesRead(shown ? bytesRead : outcome.size);
         }
-        fileDone(pass, item.size);
-        if (outcome.record && !terminating_) {
-            ports_.records.takeRecord(std::move(outcome.record));
-        }
+    }
+    if (outcome.stopped) {
+        pass.stopped = true;
+        pass.broken = true;
+        return;
+    }
+    ++pass.job.filesSized;
+    pass.job.bytesKnown += outcome.size;
+    fileDone(pass, outcome.opened ? outcome.size : 0);
+    if (outcome.record && !terminating_) {
+        ports_.records.takeRecord(std::move(outcome.record));
     }
 }
 
-// The tasks still in flight when the pass ends (a Stop, shut-down): the files finished before
-// the Stop, with all before them, still get their records; the rest leave none. Each task is
-// waited for, as a thread of the pool may still be at it.
-void Worker::dropInFlight(Pass& pass) {
-    while (!pass.inFlight.empty()) {
+void Worker::clearSlot(Slot& slot) {
+    slot.entry = nullptr;
+    slot.outcome = FileOutcome{};
+    slot.rotating = false;
+    slot.shown = false;
+    slot.opened.store(false, std::memory_order_relaxed);
+    slot.size.store(0, std::memory_order_relaxed);
+    slot.bytesRead.store(0, std::memory_order_relaxed);
+    slot.done.store(false, std::memory_order_relaxed);
+}
+
+// Ends the pass's window (a Stop, shut-down, or nothing left): the files no thread has
+// claimed are never begun; of those claimed, the ones finished before the Stop, with all
+// before them, still get their records; the rest leave none. Every claimed file is waited
+// for, and every thread of the pool, as they still work on the pass's slots.
+void Worker::closeWindow(Pass& pass) {
+    const std::uint64_t filled = pass.filled.load();
+    std::uint64_t firstUnclaimed = pass.claimed.load();
+    while (firstUnclaimed < filled && !pass.claimed.compare_exchange_weak(firstUnclaimed, filled)) {
+    }
+    {
+        std::lock_guard<std::mutex> guard(pass.lock);
+        pass.closing = true;
+        pass.more.notify_all();
+    }
+    while (pass.head < filled) {
+        if (pass.head >= firstUnclaimed) {
+            pass.broken = true;
+            clearSlot(pass.slot(pass.head++));
+            continue;
+        }
         waitForHead(pass);
         if (!pass.broken && !terminating_) {
             handOnHead(pass);
             continue;
         }
         pass.broken = true;
-        if (pass.inFlight.front()->shown) {
+        Slot& dropped = pass.slot(pass.head++);
+        if (dropped.shown) {
             ++pass.openedCount;  // its progress was shown, and has to end
         }
-        pass.inFlight.pop_front();
+        clearSlot(dropped);
     }
-    pass.held = Taken{};
+    pass.held = nullptr;
+    std::unique_lock<std::mutex> guard(pass.lock);
+    pass.finished.wait(guard, [&pass] { return pass.draining == 0; });
 }
 
 void Worker::endPass(Pass& pass) {
@@ -462,6 +537,19 @@ void Worker::tellJob(Pass& pass, std::uint64_t reading, bool now) {
     JobFigures figures = pass.job;
     figures.filesQueued = pass.filesTaken + ports_.queue.count();
     figures.bytesDone += reading;
+    addSizesInWindow(pass, figures);
     figures.seconds = std::chrono::duration<double>(at - pass.startedAt).count();
     ports_.progress.jobProgress(figures);
+}
+
+// The sizes the pool has found so far of the files in the window.
+void Worker::addSizesInWindow(Pass& pass, JobFigures& figures) {
+    const std::uint64_t filled = pass.filled.load(std::memory_order_relaxed);
+    for (std::uint64_t sequence = pass.head; sequence < filled; ++sequence) {
+        const Slot& slot = pass.slot(sequence);
+        if (slot.opened.load(std::memory_order_acquire)) {
+            ++figures.filesSized;
+            figures.bytesKnown += slot.size.load(std::memory_order_relaxed);
+        }
+    }
 }

@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "model/file_entry.h"
@@ -67,9 +69,7 @@ public:
 
 private:
     struct Pass;
-    struct Taken;
-    struct Item;
-    struct Job;
+    struct Slot;
     void fileAddingThread();
     bool shouldGoOn() const;
     // The next entry of the pass, or null when the queue is empty or a Stop has come.
@@ -77,18 +77,20 @@ private:
     void sequentialPass(Pass& pass);
     void pooledPass(Pass& pass);
     bool fillWindow(Pass& pass);
-    Taken takeForPool(Pass& pass);
-    static bool joinsRun(const Job& job, const Taken& taken);
-    void addItem(Job& job, Taken taken);
-    void submit(Pass& pass, std::unique_ptr<Job> job);
-    void runJob(Job& job);
+    bool isOnRotatingDisk(Pass& pass, const std::string& path);
+    void publish(Pass& pass, std::uint64_t filled);
+    void drain(Pass& pass);
+    std::optional<std::uint64_t> claim(Pass& pass);
+    void runSlot(Slot& slot);
     void waitForHead(Pass& pass);
-    void showHeadProgress(Pass& pass, Job& head);
+    void showHeadProgress(Pass& pass, Slot& head);
     void handOnHead(Pass& pass);
-    void dropInFlight(Pass& pass);
+    static void clearSlot(Slot& slot);
+    void closeWindow(Pass& pass);
     void endPass(Pass& pass);
     void fileDone(Pass& pass, std::uint64_t size);
     void tellJob(Pass& pass, std::uint64_t reading, bool now);
+    static void addSizesInWindow(Pass& pass, JobFigures& figures);
 
     Ports ports_;
     Options options_;
