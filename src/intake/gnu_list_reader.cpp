@@ -178,6 +178,7 @@ void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, Reco
     } else {
         readLines(*text, records);
     }
+    records.finish();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/parallel_for.h"
 #include "platform/path_text.h"
 
 namespace {
@@ -26,6 +27,12 @@ struct Found {
     std::string path;
     PathInfo info;
 };
+
+// Entries held before their names are looked up together.
+constexpr std::size_t kEntriesHeld = 4096;
+// Lookups each thread takes at least: fewer would not pay for starting it.
+constexpr std::size_t kLookupsPerThread = 128;
+constexpr int kMostLookupThreads = 16;
 
 // The path of a listed name: as written when something is there, else the first of the
 // Windows readings at which something is; as written (and missing) when none is.
@@ -69,25 +76,57 @@ ListRecords::ListRecords(const std::string& listPath, AIQueue<const TWFileEntry>
       errors_(errors) {}
 
 void ListRecords::takeEntry(std::string_view name, std::string_view checksum, bool recognized) {
-    Found found = lookUp(folder_, name);
-    const bool exists = found.info.exists;
-    if (exists && recognized) {
-        pending_.enqueue(
-            TWFileEntry::make(images::pending(), std::move(found.path), std::string(checksum), ""));
-        return;
+    held_.push_back({std::string(name), std::string(checksum), recognized, 0});
+    if (held_.size() >= kEntriesHeld) {
+        handOnHeld();
     }
-    std::string expected(recognized ? checksum : sentinels::unknown);
-    std::string result(exists ? std::string_view() : sentinels::missing);
-    std::string reason = exists ? std::string() : whyMissing(found.path, found.info.error);
-    errors_.takeRecord(TWFileEntry::make(images::error(), std::move(found.path),
-                                         std::move(expected), std::move(result),
-                                         std::move(reason)));
 }
 
 void ListRecords::takeNonEntry(std::size_t lineNumber) {
-    errors_.takeRecord(
-        TWFileEntry::make(images::error(), listPath_, std::string(sentinels::unknown), "",
-                          "Line " + std::to_string(lineNumber) + " is no checksum entry"));
+    held_.push_back({{}, {}, false, lineNumber});
+    if (held_.size() >= kEntriesHeld) {
+        handOnHeld();
+    }
+}
+
+void ListRecords::finish() {
+    handOnHeld();
+}
+
+void ListRecords::handOnHeld() {
+    std::vector<Found> found(held_.size());
+    const int threads = std::min<int>(
+        {usableCores(), kMostLookupThreads, static_cast<int>(held_.size() / kLookupsPerThread)});
+    parallelFor(held_.size(), threads, [this, &found](std::size_t i) {
+        if (held_[i].nonEntryLine == 0) {
+            found[i] = lookUp(folder_, held_[i].name);
+        }
+    });
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+        if (held_[i].nonEntryLine == 0) {
+            handOnEntry(held_[i], std::move(found[i].path), found[i].info);
+        } else {
+            errors_.takeRecord(TWFileEntry::make(
+                images::error(), listPath_, std::string(sentinels::unknown), "",
+                "Line " + std::to_string(held_[i].nonEntryLine) + " is no checksum entry"));
+        }
+    }
+    held_.clear();
+}
+
+void ListRecords::handOnEntry(Held& held, std::string path, const PathInfo& info) {
+    const bool exists = info.exists;
+    if (exists && held.recognized) {
+        pending_.enqueue(
+            TWFileEntry::make(images::pending(), std::move(path), std::move(held.checksum), ""));
+        return;
+    }
+    std::string expected =
+        held.recognized ? std::move(held.checksum) : std::string(sentinels::unknown);
+    std::string result(exists ? std::string_view() : sentinels::missing);
+    std::string reason = exists ? std::string() : whyMissing(path, info.error);
+    errors_.takeRecord(TWFileEntry::make(images::error(), std::move(path), std::move(expected),
+                                         std::move(result), std::move(reason)));
 }
 
 // Why nothing is at a listed file's path. The system's message is looked up once for a run of

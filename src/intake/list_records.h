@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/file_entry.h"
 #include "model/linked_list.h"
 #include "model/record_sink.h"
+#include "platform/file_system.h"
 
 // What every list reader makes of its entries, whatever the list's format: a listed name is
 // looked for in the list's folder, and the entry becomes a pending entry carrying its
@@ -30,8 +32,24 @@ public:
     // A line that is no entry at all: an error record for the list, saying which line.
     void takeNonEntry(std::size_t lineNumber);
 
+    // Entries and lines are held until a few thousand are there, and their names are then
+    // looked up on several threads at once (each lookup waits on the file system); they are
+    // handed on in the list's order. The readers call this once at the list's end, for the
+    // ones still held.
+    void finish();
+
 private:
+    struct Held {
+        std::string name;
+        std::string checksum;
+        bool recognized = false;
+        std::size_t nonEntryLine = 0;  // a line that is no entry; 0 for an entry
+    };
+    void handOnHeld();
+    void handOnEntry(Held& held, std::string path, const PathInfo& info);
     std::string whyMissing(const std::string& path, int error);
+
+    std::vector<Held> held_;
 
     const std::string listPath_;
     const std::string folder_;

@@ -111,6 +111,7 @@ void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, Reco
         }
         rest.remove_prefix(end + 1);
     }
+    records.finish();
 }
 
 }  // namespace

@@ -37,11 +37,17 @@ TWFileEntry::TWFileEntry()
 
 FileEntryRef TWFileEntry::make(ImageName status, std::string filepath, std::string expected,
                                std::string result, std::string reason) {
-    auto entry = std::make_shared<TWFileEntry>();
+    // The defaults the plain constructor would set are replaced at once: they are left out.
+    auto entry = std::make_shared<TWFileEntry>(MakerTag{});
     entry->reason_ = std::move(reason);
-    entry->setProperties(
-        Properties({status, std::move(filepath), std::move(expected), std::move(result)},
-                   entry->defaultKeys()));
+    // Built value by value: a braced list would copy each text once more.
+    std::vector<PropertyValue> values;
+    values.reserve(4);
+    values.emplace_back(status);
+    values.emplace_back(std::move(filepath));
+    values.emplace_back(std::move(expected));
+    values.emplace_back(std::move(result));
+    entry->setProperties(Properties(std::move(values), entry->defaultKeys()));
     return entry;
 }
 

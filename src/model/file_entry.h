@@ -57,6 +57,13 @@ class TWFileEntry {
 public:
     // A record holding the defaults: the empty image, "/", "" and "".
     TWFileEntry();
+    // A record with no dictionary yet, for make alone (which only can name the tag).
+    struct MakerTag {
+    private:
+        friend class TWFileEntry;
+        MakerTag() = default;
+    };
+    explicit TWFileEntry(MakerTag /*tag*/) {}
 
     // Makes a record the way every maker does: a fresh record, its default keys, a
     // dictionary pairing the four values with them, handed to setProperties.

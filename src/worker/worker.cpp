@@ -2,13 +2,14 @@
 #include "worker/worker.h"
 
 #include <pthread.h>
-#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <string_view>
 
+#include "platform/parallel_for.h"
 #include "worker/file_checksum.h"
 
 namespace {
@@ -20,6 +21,8 @@ constexpr std::size_t kWindowPerThread = 64;
 constexpr std::chrono::milliseconds kProgressPeriod{15};
 // How often the whole job's figures are told.
 constexpr std::chrono::milliseconds kJobPeriod{100};
+// The most folders whose disk a pass keeps in mind; past it, it starts afresh.
+constexpr std::size_t kFoldersKept = 4096;
 
 using Clock = std::chrono::steady_clock;
 
@@ -69,9 +72,8 @@ struct Worker::Pass {
     FileEntryRef held;  // taken, but not yet in the window: the next fill begins with it
     bool heldRotating = false;
     bool rotatingInWindow = false;
-    std::string folder;  // of the file taken last, and whether its disk rotates
-    bool folderRotating = false;
-    bool folderKnown = false;
+    // Whether the disk of each folder met so far rotates, by the folder's path.
+    std::map<std::string, bool, std::less<>> folders;
 
     std::mutex lock;
     std::condition_variable more;      // files to claim, or the window closes
@@ -84,17 +86,7 @@ struct Worker::Pass {
 };
 
 int Worker::defaultThreadCount() {
-    // The cores this process may run on, which a container or taskset may make fewer than
-    // the machine's.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    int cores = 0;
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        cores = CPU_COUNT(&allowed);
-    } else {
-        cores = static_cast<int>(std::thread::hardware_concurrency());
-    }
-    return std::clamp(cores, 1, kMostThreads);
+    return std::clamp(usableCores(), 1, kMostThreads);
 }
 
 Worker::Worker(Ports ports, Options options)
@@ -296,16 +288,20 @@ bool Worker::fillWindow(Pass& pass) {
 // of one folder lie on one disk, so that a walk asks once per folder.
 bool Worker::isOnRotatingDisk(Pass& pass, const std::string& path) {
     const std::string_view folder = folderOf(path);
-    if (!pass.folderKnown || folder != pass.folder) {
-        pass.folder.assign(folder);
-        pass.folderKnown = true;
-        struct stat info {};
-        const std::string asked = folder.empty() ? std::string("/") : pass.folder;
-        pass.folderRotating = asked.find('\0') == std::string::npos &&
-                              ::stat(asked.c_str(), &info) == 0 &&
-                              diskRule_.load()->isRotating(static_cast<std::uint64_t>(info.st_dev));
+    const auto known = pass.folders.find(folder);
+    if (known != pass.folders.end()) {
+        return known->second;
     }
-    return pass.folderRotating;
+    if (pass.folders.size() >= kFoldersKept) {
+        pass.folders.clear();
+    }
+    const std::string asked = folder.empty() ? std::string("/") : std::string(folder);
+    struct stat info {};
+    const bool rotating = asked.find('\0') == std::string::npos &&
+                          ::stat(asked.c_str(), &info) == 0 &&
+                          diskRule_.load()->isRotating(static_cast<std::uint64_t>(info.st_dev));
+    pass.folders.emplace(folder, rotating);
+    return rotating;
 }
 
 // Makes the window's files up to `filled` claimable, starting the pass's threads of the pool
