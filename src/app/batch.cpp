@@ -14,8 +14,8 @@
 #include "controller/tallwick.h"
 #include "intake/list_format.h"
 #include "intake/sfv_writer.h"
+#include "platform/deferred_main_thread.h"
 #include "platform/file_system.h"
-#include "platform/main_thread.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ int verdict(const Counts& counts) {
 }  // namespace
 
 int runBatch(const BatchOptions& options) {
-    InlineMainThread mainThread;
+    DeferredMainThread mainThread;
     const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
     TerminalWindow window(onTerminal ? stderr : nullptr, algorithmIndexFor(options));
     TWTallwick tallwick(window.outlets(), mainThread);
@@ -88,6 +88,7 @@ int runBatch(const BatchOptions& options) {
     takeIn(tallwick, options);
     while (tallwick.pendingFiles->count() > 0) {
         tallwick.addFiles();
+        mainThread.runPending();
     }
     window.line.clear();
 

@@ -43,11 +43,34 @@ void WorkerLink::passStarted() {
 
 void WorkerLink::fileOpened(const std::string& path, ChecksumAlgorithm algorithm,
                             std::uint64_t size) {
-    mainThread_.post([this, name = lastPathComponent(path), algorithm, size] {
-        const std::string title =
-            tallwick_.popUpButton_checksum->itemTitleAtIndex(static_cast<int>(algorithm));
-        tallwick_.initProgress("Performing " + title + " on " + name, 0, static_cast<double>(size));
-    });
+    {
+        std::lock_guard<std::mutex> guard(openedLock_);
+        openedPath_ = path;
+        openedAlgorithm_ = algorithm;
+        openedSize_ = size;
+    }
+    // Of files opened faster than the main thread gets to them, the latest is shown.
+    if (openedInFlight_.load(std::memory_order_relaxed) ||
+        openedInFlight_.exchange(true, std::memory_order_acq_rel)) {
+        return;
+    }
+    mainThread_.post([this] { showOpenedFile(); });
+}
+
+void WorkerLink::showOpenedFile() {
+    openedInFlight_.store(false, std::memory_order_release);
+    std::string name;
+    ChecksumAlgorithm algorithm = ChecksumAlgorithm::CRC32;
+    std::uint64_t size = 0;
+    {
+        std::lock_guard<std::mutex> guard(openedLock_);
+        name = lastPathComponent(openedPath_);
+        algorithm = openedAlgorithm_;
+        size = openedSize_;
+    }
+    const std::string title =
+        tallwick_.popUpButton_checksum->itemTitleAtIndex(static_cast<int>(algorithm));
+    tallwick_.initProgress("Performing " + title + " on " + name, 0, static_cast<double>(size));
 }
 
 void WorkerLink::bytesRead(std::uint64_t bytes) {

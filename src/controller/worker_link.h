@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "model/record_sink.h"
 #include "platform/main_thread.h"
@@ -13,8 +14,9 @@ class TWTallwick;
 // The worker's side of the window. Each call comes on the thread that runs a pass and is
 // posted to the main thread's inbox, which the main thread drains in order, at most once per
 // display frame: the worker never waits for the window. Finished records are appended as they
-// come, and the summary updated once for all that arrived together; of the byte counts only
-// the latest is shown. The algorithm choice is read from what the main thread published.
+// come, and the summary updated once for all that arrived together; of the files opened and
+// of the byte counts only the latest is shown. The algorithm choice is read from what the main
+// thread published.
 class WorkerLink : public RecordSink, public ProgressSink, public AlgorithmSource {
 public:
     WorkerLink(TWTallwick& tallwick, MainThread& mainThread)
@@ -36,6 +38,7 @@ public:
 private:
     bool claimUpdate();
     void postUpdate();
+    void showOpenedFile();
 
     TWTallwick& tallwick_;
     MainThread& mainThread_;
@@ -45,6 +48,12 @@ private:
     // Coalesced progress: the latest byte count and whether an update is on its way.
     std::atomic<std::uint64_t> progressBytes_{0};
     std::atomic<bool> progressInFlight_{false};
+    // Coalesced opened files: the latest, and whether its showing is on its way.
+    std::mutex openedLock_;
+    std::string openedPath_;  // under openedLock_, with the two below
+    ChecksumAlgorithm openedAlgorithm_ = ChecksumAlgorithm::CRC32;
+    std::uint64_t openedSize_ = 0;
+    std::atomic<bool> openedInFlight_{false};
     // Coalesced job figures, the same way.
     std::mutex jobLock_;
     JobFigures jobFigures_;  // under jobLock_
