@@ -37,11 +37,16 @@ std::string reasonForScripts(const TWFileEntry& record) {
     return reason;
 }
 
-// STATUS<TAB>EXPECTED<TAB>RESULT<TAB>PATH: always one line of four fields.
-std::string recordTextLine(const TWFileEntry& record) {
-    return std::string(recordStateName(classify(record))) + "\t" +
-           escapedForOutput(record.expected()) + "\t" + escapedForOutput(record.result()) + "\t" +
-           escapedForOutput(record.filepath()) + "\n";
+// STATUS<TAB>EXPECTED<TAB>RESULT<TAB>PATH: always one line of four fields, written into `line`.
+void writeRecordTextLine(const TWFileEntry& record, std::string& line) {
+    line.assign(recordStateName(classify(record)));
+    line += '\t';
+    appendEscapedForOutput(line, record.expected());
+    line += '\t';
+    appendEscapedForOutput(line, record.result());
+    line += '\t';
+    appendEscapedForOutput(line, record.filepath());
+    line += '\n';
 }
 
 std::string summaryTextLine(const Counts& counts) {
@@ -73,13 +78,18 @@ std::string jsonLine(const Json& object) {
     return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-void printRecord(const TWFileEntry& record, const RecordOutput& output) {
+// `line` is the room each line is made in, kept from record to record.
+void printRecord(const TWFileEntry& record, const RecordOutput& output, std::string& line) {
     const RecordState state = classify(record);
     if (output.quiet && state == RecordState::verified) {
         return;
     }
-    writeStandardOutput(output.format == OutputFormat::json ? recordObjectLine(record)
-                                                            : recordTextLine(record));
+    if (output.format == OutputFormat::json) {
+        line = recordObjectLine(record);
+    } else {
+        writeRecordTextLine(record, line);
+    }
+    writeStandardOutput(line);
     const std::string reason = whyUnchecked(record);
     if (!reason.empty()) {
         printError(record.filepath() + ": " + reason);
@@ -113,8 +123,9 @@ std::string summaryObjectLine(const Counts& counts) {
 }
 
 void printRecords(const RecordList& records, const Counts& counts, const RecordOutput& output) {
+    std::string line;
     for (const FileEntryRef& record : records) {
-        printRecord(*record, output);
+        printRecord(*record, output, line);
     }
     writeStandardOutput(output.format == OutputFormat::json ? summaryObjectLine(counts)
                                                             : summaryTextLine(counts));

@@ -38,6 +38,9 @@ std::size_t spaceAtFront(std::string_view text) {
     if (isAsciiSpace(text.front())) {
         return 1;
     }
+    if (static_cast<unsigned char>(text.front()) < 0x80) {
+        return 0;  // no wide space begins with an ASCII byte
+    }
     for (std::string_view space : wideSpaces) {
         if (text.starts_with(space)) {
             return space.size();
@@ -54,6 +57,9 @@ std::size_t spaceAtBack(std::string_view text) {
     }
     if (isAsciiSpace(text.back())) {
         return 1;
+    }
+    if (static_cast<unsigned char>(text.back()) < 0x80) {
+        return 0;  // every wide space ends with a continuation byte
     }
     for (std::string_view space : wideSpaces) {
         if (text.ends_with(space)) {

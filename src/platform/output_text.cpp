@@ -35,13 +35,20 @@ void appendEscape(std::string& out, unsigned char byte) {
 std::string escapedForOutput(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
+    appendEscapedForOutput(out, bytes);
+    return out;
+}
+
+void appendEscapedForOutput(std::string& out, std::string_view bytes) {
+    // Runs of bytes written as they are go in whole.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte == '\\' || isControl(byte)) {
+            out.append(bytes, from, i - from);
             appendEscape(out, byte);
-        } else {
-            out += c;
+            from = i + 1;
         }
     }
-    return out;
+    out.append(bytes, from, bytes.size() - from);
 }

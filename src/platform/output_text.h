@@ -11,3 +11,5 @@
 // 0x20 and DEL (0x7F) "\xhh" with two lower-case hexadecimal digits ("\x1b"). Every other
 // byte, those from 0x80 up included (UTF-8 or not), is written as it is.
 std::string escapedForOutput(std::string_view bytes);
+// The same, appended to `out`.
+void appendEscapedForOutput(std::string& out, std::string_view bytes);
