@@ -10,35 +10,49 @@ const std::string kNoStatus;  // the status line stays as it is
 }  // namespace
 
 void WorkerLink::takeRecord(FileEntryRef record) {
-    const bool updateClaimed = claimUpdate();
-    mainThread_.post([this, record = std::move(record)]() mutable {
-        tallwick_.appendRecord(std::move(record));
-        // A record that came behind the update already on its way needs one of its own.
-        if (claimUpdate()) {
-            postUpdate();
+    bool opened = false;
+    {
+        std::lock_guard<std::mutex> guard(recordsLock_);
+        if (!batchOpen_) {
+            recordBatches_.emplace_back();
+            batchOpen_ = true;
+            opened = true;
         }
-    });
-    if (updateClaimed) {
-        postUpdate();
+        recordBatches_.back().push_back(std::move(record));
+    }
+    if (opened) {
+        mainThread_.post([this] { appendBatch(); });
     }
 }
 
-// One update of the summary for all the records that arrive together: the first record
-// claims it, later ones find it on its way.
-bool WorkerLink::claimUpdate() {
-    return !updateInFlight_.load(std::memory_order_acquire) &&
-           !updateInFlight_.exchange(true, std::memory_order_acq_rel);
+// Main thread: the oldest batch's records, then one update of the summary for them all.
+void WorkerLink::appendBatch() {
+    std::vector<FileEntryRef> batch;
+    {
+        std::lock_guard<std::mutex> guard(recordsLock_);
+        batch = std::move(recordBatches_.front());
+        recordBatches_.pop_front();
+        if (recordBatches_.empty()) {
+            batchOpen_ = false;  // it was the open one: later records need a task of their own
+        }
+    }
+    for (FileEntryRef& record : batch) {
+        tallwick_.appendRecord(std::move(record));
+    }
+    tallwick_.updateUI();
 }
 
-void WorkerLink::postUpdate() {
-    mainThread_.post([this] {
-        updateInFlight_.store(false, std::memory_order_release);
-        tallwick_.updateUI();
-    });
+void WorkerLink::post(std::function<void()> task) {
+    {
+        // Records taken after this task come after it.
+        std::lock_guard<std::mutex> guard(recordsLock_);
+        batchOpen_ = false;
+    }
+    mainThread_.post(std::move(task));
 }
 
 void WorkerLink::passStarted() {
-    mainThread_.post([this] { tallwick_.popUpButton_checksum->setEnabled(false); });
+    post([this] { tallwick_.popUpButton_checksum->setEnabled(false); });
 }
 
 void WorkerLink::fileOpened(const std::string& path, ChecksumAlgorithm algorithm,
@@ -54,7 +68,7 @@ void WorkerLink::fileOpened(const std::string& path, ChecksumAlgorithm algorithm
         openedInFlight_.exchange(true, std::memory_order_acq_rel)) {
         return;
     }
-    mainThread_.post([this] { showOpenedFile(); });
+    post([this] { showOpenedFile(); });
 }
 
 void WorkerLink::showOpenedFile() {
@@ -81,7 +95,7 @@ void WorkerLink::bytesRead(std::uint64_t bytes) {
         progressInFlight_.exchange(true, std::memory_order_acq_rel)) {
         return;
     }
-    mainThread_.post([this] {
+    post([this] {
         progressInFlight_.store(false, std::memory_order_release);
         tallwick_.updateProgress(
             static_cast<double>(progressBytes_.load(std::memory_order_acquire)), kNoStatus);
@@ -97,7 +111,7 @@ void WorkerLink::jobProgress(const JobFigures& figures) {
         jobInFlight_.exchange(true, std::memory_order_acq_rel)) {
         return;
     }
-    mainThread_.post([this] {
+    post([this] {
         jobInFlight_.store(false, std::memory_order_release);
         JobFigures latest;
         {
@@ -109,14 +123,14 @@ void WorkerLink::jobProgress(const JobFigures& figures) {
 }
 
 void WorkerLink::stopped() {
-    mainThread_.post([this] { tallwick_.updateUI(); });
+    post([this] { tallwick_.updateUI(); });
 }
 
 void WorkerLink::passEnded(bool openedAny, bool started) {
     if (openedAny) {
-        mainThread_.post([this] { tallwick_.endProgress(); });
+        post([this] { tallwick_.endProgress(); });
     } else if (started) {
-        mainThread_.post([this] {
+        post([this] {
             tallwick_.endJobProgress();
             tallwick_.popUpButton_checksum->setEnabled(true);
         });

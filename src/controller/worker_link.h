@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "model/record_sink.h"
 #include "platform/main_thread.h"
@@ -13,8 +16,8 @@ class TWTallwick;
 
 // The worker's side of the window. Each call comes on the thread that runs a pass and is
 // posted to the main thread's inbox, which the main thread drains in order, at most once per
-// display frame: the worker never waits for the window. Finished records are appended as they
-// come, and the summary updated once for all that arrived together; of the files opened and
+// display frame: the worker never waits for the window. Finished records travel in batches,
+// each appended by one task with one update of the summary; of the files opened and
 // of the byte counts only the latest is shown. The algorithm choice is read from what the main
 // thread published.
 class WorkerLink : public RecordSink, public ProgressSink, public AlgorithmSource {
@@ -36,15 +39,19 @@ public:
     void passEnded(bool openedAny, bool started) override;
 
 private:
-    bool claimUpdate();
-    void postUpdate();
+    void appendBatch();
+    // Posts `task` behind the records taken so far.
+    void post(std::function<void()> task);
     void showOpenedFile();
 
     TWTallwick& tallwick_;
     MainThread& mainThread_;
     std::atomic<ChecksumAlgorithm> published_{ChecksumAlgorithm::CRC32};
-    // Whether an update of the summary is on its way behind the records posted so far.
-    std::atomic<bool> updateInFlight_{false};
+    // Records on their way to the main thread, in batches that one task each appends; the
+    // last batch takes more records until another task is posted behind it.
+    std::mutex recordsLock_;
+    std::deque<std::vector<FileEntryRef>> recordBatches_;  // under recordsLock_
+    bool batchOpen_ = false;                               // under recordsLock_
     // Coalesced progress: the latest byte count and whether an update is on its way.
     std::atomic<std::uint64_t> progressBytes_{0};
     std::atomic<bool> progressInFlight_{false};

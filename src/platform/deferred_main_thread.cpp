@@ -15,8 +15,12 @@ void DeferredMainThread::post(std::function<void()> task) {
     if (shutDown_) {
         return;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (held_.empty()) {
+        firstHeldAt_ = now;
+    }
     held_.push_back(std::move(task));
-    if (held_.size() >= kTasksHeld && !running_) {
+    if ((held_.size() >= kTasksHeld || now - firstHeldAt_ >= kHeldFor) && !running_) {
         runPending();
     }
 }

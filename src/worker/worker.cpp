@@ -42,6 +42,10 @@ struct Worker::Slot {
     ChecksumAlgorithm algorithm = ChecksumAlgorithm::CRC32;
     bool rotating = false;
     bool shown = false;  // its fileOpened has been told
+    // The file's path, written by the thread that reads it before `opened` is set: the entry
+    // itself is let go by that thread, which touched it last (letting go of it here would
+    // cost the pass the memory traffic of a record that another core holds).
+    std::string path;
     // Set by the thread that reads the file, read by the pass as it shows progress.
     std::atomic<bool> opened{false};
     std::atomic<std::uint64_t> size{0};
@@ -58,6 +62,7 @@ struct Worker::Pass {
     std::uint64_t filesTaken = 0;  // from the queue, by this pass
     Clock::time_point startedAt;
     Clock::time_point jobToldAt;
+    Clock::time_point fileToldAt;  // when a file not shown while read was shown last
     int openedCount = 0;
     bool started = false;
     bool stopped = false;
@@ -222,12 +227,12 @@ void Worker::sequentialPass(Pass& pass) {
         if (options_.reportProgress) {
             watch.progress = [this, &pass](std::uint64_t bytes) {
                 ports_.progress.bytesRead(bytes);
-                tellJob(pass, bytes, false);
+                tellJob(pass, bytes, false, Clock::now());
             };
         }
         FileOutcome outcome = checksumFile(*entry, algorithm, *fileOpener_.load(), watch);
         if (!outcome.stopped) {
-            fileDone(pass, outcome.opened ? outcome.size : 0);
+            fileDone(pass, outcome.opened ? outcome.size : 0, Clock::now());
         }
         if (outcome.stopped) {
             pass.stopped = true;
@@ -369,11 +374,13 @@ std::optional<std::uint64_t> Worker::claim(Pass& pass) {
 void Worker::runSlot(Slot& slot) {
     if (!shouldGoOn()) {
         slot.outcome.stopped = true;
+        slot.entry = nullptr;
         return;
     }
     FileWatch watch;
     watch.goOn = [this] { return shouldGoOn(); };
     watch.opened = [&slot](std::uint64_t size) {
+        slot.path.assign(slot.entry->filepath());
         slot.size.store(size, std::memory_order_relaxed);
         slot.opened.store(true, std::memory_order_release);
     };
@@ -383,6 +390,7 @@ void Worker::runSlot(Slot& slot) {
     // A large file of a disk that does not rotate may be read in parts at once.
     watch.helpers = slot.rotating ? nullptr : &helpers_;
     slot.outcome = checksumFile(*slot.entry, slot.algorithm, *fileOpener_.load(), watch);
+    slot.entry = nullptr;
 }
 
 // Waits until the oldest file in flight is done, showing how far it has come meanwhile.
@@ -404,14 +412,14 @@ void Worker::waitForHead(Pass& pass) {
 void Worker::showHeadProgress(Pass& pass, Slot& head) {
     if (!head.shown && head.opened.load(std::memory_order_acquire)) {
         head.shown = true;
-        ports_.progress.fileOpened(head.entry->filepath(), head.algorithm,
+        ports_.progress.fileOpened(head.path, head.algorithm,
                                    head.size.load(std::memory_order_relaxed));
     }
     const std::uint64_t bytes = head.bytesRead.load(std::memory_order_relaxed);
     if (head.shown && options_.reportProgress) {
         ports_.progress.bytesRead(bytes);
     }
-    tellJob(pass, head.shown ? bytes : 0, false);
+    tellJob(pass, head.shown ? bytes : 0, false, Clock::now());
 }
 
 // Hands the oldest file's record on, as the single worker would have, and frees its slot. A
@@ -422,20 +430,22 @@ void Worker::handOnHead(Pass& pass) {
         pass.rotatingInWindow = false;
     }
     FileOutcome outcome = std::move(head.outcome);
-    const FileEntryRef entry = std::move(head.entry);
-    const ChecksumAlgorithm algorithm = head.algorithm;
-    const bool shown = head.shown;
-    const std::uint64_t bytesRead = head.bytesRead.load(std::memory_order_relaxed);
-    clearSlot(head);
+    const Clock::time_point at = Clock::now();
     if (outcome.opened) {
         ++pass.openedCount;
-        if (!shown) {
-            ports_.progress.fileOpened(entry->filepath(), algorithm, outcome.size);
+        // Of files done faster than anyone could read their names, some are shown: a few
+        // a second are as many as the eye takes in.
+        const bool show = !head.shown && at - pass.fileToldAt >= kProgressPeriod;
+        if (show) {
+            pass.fileToldAt = at;
+            ports_.progress.fileOpened(head.path, head.algorithm, outcome.size);
         }
-        if (options_.reportProgress) {
-            ports_.progress.bytesRead(shown ? bytesRead : outcome.size);
+        if (options_.reportProgress && (show || head.shown)) {
+            ports_.progress.bytesRead(head.shown ? head.bytesRead.load(std::memory_order_relaxed)
+                                                 : outcome.size);
         }
     }
+    clearSlot(head);
     if (outcome.stopped) {
         pass.stopped = true;
         pass.broken = true;
@@ -443,7 +453,7 @@ void Worker::handOnHead(Pass& pass) {
     }
     ++pass.job.filesSized;
     pass.job.bytesKnown += outcome.size;
-    fileDone(pass, outcome.opened ? outcome.size : 0);
+    fileDone(pass, outcome.opened ? outcome.size : 0, at);
     if (outcome.record && !terminating_) {
         ports_.records.takeRecord(std::move(outcome.record));
     }
@@ -516,16 +526,15 @@ void Worker::endPass(Pass& pass) {
     ports_.progress.passEnded(pass.openedCount > 0, pass.started);
 }
 
-void Worker::fileDone(Pass& pass, std::uint64_t size) {
+void Worker::fileDone(Pass& pass, std::uint64_t size, Clock::time_point at) {
     ++pass.job.filesDone;
     pass.job.bytesDone += size;
-    tellJob(pass, 0, pass.job.filesDone == pass.filesTaken && ports_.queue.count() == 0);
+    tellJob(pass, 0, pass.job.filesDone == pass.filesTaken && ports_.queue.count() == 0, at);
 }
 
 // Tells the job's figures if it is time, or `now`; `reading` bytes of a file not yet done
 // count as done.
-void Worker::tellJob(Pass& pass, std::uint64_t reading, bool now) {
-    const Clock::time_point at = Clock::now();
+void Worker::tellJob(Pass& pass, std::uint64_t reading, bool now, Clock::time_point at) {
     if (!now && at - pass.jobToldAt < kJobPeriod) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -88,8 +89,9 @@ private:
     static void clearSlot(Slot& slot);
     void closeWindow(Pass& pass);
     void endPass(Pass& pass);
-    void fileDone(Pass& pass, std::uint64_t size);
-    void tellJob(Pass& pass, std::uint64_t reading, bool now);
+    void fileDone(Pass& pass, std::uint64_t size, std::chrono::steady_clock::time_point at);
+    void tellJob(Pass& pass, std::uint64_t reading, bool now,
+                 std::chrono::steady_clock::time_point at);
     static void addSizesInWindow(Pass& pass, JobFigures& figures);
 
     Ports ports_;
