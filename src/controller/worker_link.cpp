@@ -6,6 +6,8 @@
 namespace {
 
 const std::string kNoStatus;  // the status line stays as it is
+// The most records one task appends: short enough that the main thread's turns stay short.
+constexpr std::size_t kRecordsABatch = 256;
 
 }  // namespace
 
@@ -13,7 +15,7 @@ void WorkerLink::takeRecord(FileEntryRef record) {
     bool opened = false;
     {
         std::lock_guard<std::mutex> guard(recordsLock_);
-        if (!batchOpen_) {
+        if (!batchOpen_ || recordBatches_.back().size() >= kRecordsABatch) {
             recordBatches_.emplace_back();
             batchOpen_ = true;
             opened = true;
