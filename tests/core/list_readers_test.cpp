@@ -238,6 +238,52 @@ TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
     }
 }
 
+// A list far longer than the entries its reader looks up together: every line still ends as
+// its own entry or record, in the list's order, whatever the mix of found, missing, unknown
+// and broken lines on either side of each batch's edge.
+TEST(ListReaders, ALongListKeepsItsOrderAcrossTheLookupsDoneTogether) {
+    TempDir dir;
+    const std::string names[] = {"a.bin", "b.bin", "c.bin"};
+    for (const std::string& name : names) {
+        dir.write(name, name);
+    }
+    struct Case {
+        const char* listName;
+        bool hasBrokenLines;  // only coreutils lists have lines that are no entry
+    };
+    for (const Case& c : {Case{"long.sfv", false}, Case{"long.md5", true}}) {
+        SCOPED_TRACE(c.listName);
+        const bool sfv = !c.hasBrokenLines;
+        std::string bytes;
+        Reading expected;
+        for (int line = 1; line <= 10'000; ++line) {
+            const std::string hex = !sfv            ? std::string(32, 'e')
+                                    : line % 7 == 0 ? "12345"
+                                                    : "0000ABCD";
+            if (c.hasBrokenLines && line % 11 == 0) {
+                bytes += "not an entry\n";
+                expected.records.push_back(noEntry(c.listName, line));
+                continue;
+            }
+            const bool missing = line % 5 == 0;
+            const std::string name = missing ? "gone" + std::to_string(line) : names[line % 3];
+            bytes += sfv ? name + " " + hex + "\n" : hex + "  " + name + "\n";
+            if (line % 7 == 0 && sfv) {
+                expected.records.push_back({error, name, unknown, missing ? "Missing" : ""});
+            } else if (missing) {
+                expected.records.push_back({error, name, hex, "Missing"});
+            } else {
+                expected.enqueued.push_back({pending, name, hex, ""});
+            }
+        }
+        const Reading reading = readList(dir, c.listName, bytes);
+        ASSERT_EQ(reading.enqueued.size(), expected.enqueued.size());
+        ASSERT_EQ(reading.records.size(), expected.records.size());
+        EXPECT_EQ(reading.enqueued, expected.enqueued);
+        EXPECT_EQ(reading.records, expected.records);
+    }
+}
+
 TEST(ListReaders, TheNameTellsTheFormat) {
     const std::pair<const char*, ListFormat> cases[] = {
         {"/a/x.sfv", ListFormat::sfv},
