@@ -1,8 +1,12 @@
-// Pictures of the window for the README: a list of realistic length verified, or a pass at
-// work, in the light or a dark palette, at the scale QT_SCALE_FACTOR sets. Runs offscreen.
-//   tallwick_window_screenshot OUT.png [--dark] [--progress]
+// Pictures of the window for the README: a list of realistic length verified, a pass at work,
+// or the table's context menu open over a changed file's row, in the light or a dark palette,
+// at the scale QT_SCALE_FACTOR sets. Runs offscreen.
+//   tallwick_window_screenshot OUT.png [--dark] [--progress | --context-menu]
 #include <QApplication>
 #include <QDir>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -94,6 +98,32 @@ std::string write(const QString& folder, const std::string& name, std::size_t si
     return bytes;
 }
 
+// Selects the row of the file named `name` and opens the table's context menu over it.
+QMenu* openContextMenuOver(TWMainWindow& window, const TWTallwick& tallwick,
+                           const std::string& name) {
+    int row = 0;
+    while (static_cast<std::size_t>(row) < tallwick.records.size() &&
+           !tallwick.records[static_cast<std::size_t>(row)]->filepath().ends_with("/" + name)) {
+        ++row;
+    }
+    TWTableView* table = window.tableView();
+    const QModelIndex at = window.tableModel()->index(row, 1);
+    table->selectionModel()->select(
+        at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->setCurrentIndex(at);
+    const QRect place = table->visualRect(at);
+    table->onContextMenu(table->viewport()->mapToGlobal(place.center()));
+    return table->findChild<QMenu*>(QStringLiteral("menu_table"));
+}
+
+// The window with its open menu painted where it stands: each is a window of its own.
+QPixmap windowWithMenu(TWMainWindow& window, QMenu* menu) {
+    QPixmap shot = window.grab();
+    QPainter painter(&shot);
+    painter.drawPixmap(window.mapFromGlobal(menu->pos()), menu->grab());
+    return shot;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +133,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: tallwick_window_screenshot OUT.png [--dark] [--progress]\n");
+        std::fprintf(stderr,
+                     "usage: tallwick_window_screenshot OUT.png [--dark] "
+                     "[--progress | --context-menu]\n");
         return 2;
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -113,6 +145,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Tallwick"));
     QApplication::setApplicationName(QStringLiteral("Tallwick"));
     const bool progress = arguments.contains(QStringLiteral("--progress"));
+    const bool contextMenu = arguments.contains(QStringLiteral("--context-menu"));
 
     QTemporaryDir files;
     const QString folder = files.path() + QStringLiteral("/holiday");
@@ -150,7 +183,12 @@ int main(int argc, char** argv) {
     }
     window.refreshDisplay();
     QTest::qWait(100);
-    const bool saved = window.grab().save(arguments.at(1));
+    QMenu* menu = contextMenu ? openContextMenuOver(window, tallwick, "DSC_0437.jpg") : nullptr;
+    if (menu != nullptr) {
+        QTest::qWait(300);
+    }
+    const bool saved =
+        (menu != nullptr ? windowWithMenu(window, menu) : window.grab()).save(arguments.at(1));
     if (progress) {
         tallwick.stopClicked();
         QTest::qWait(200);

@@ -118,6 +118,18 @@ public:
     // `fileType`: the save format chosen in the panel (an index of saveFormats()).
     void didEndSaveSheet(int returnCode, const std::string& filename, std::size_t fileType = 0);
 
+    // --- comparing with a checksum the user copied (controller/compare_clipboard.cpp); main
+    // thread. `clipboardText` is what the clipboard holds, which should be one checksum
+    // (intake/clipboard_checksum.h). With one row selected, its file is checked against it,
+    // its record going as recalculateSelectedRecords does; otherwise the open panel asks for
+    // one file, whose row is added checked against it. The checksum's length chooses the
+    // algorithm, whatever the pop-up shows. Anything else on the clipboard: a message sheet
+    // says what it should hold.
+    void compareWithClipboard(const std::string& clipboardText);
+    // The file chosen to compare with `checksum` (upper-case digits).
+    void didEndCompareSheet(int returnCode, const std::vector<std::string>& filenames,
+                            const std::string& checksum);
+
     // --- the report (controller/export_report.cpp); main thread
     // Asks where to write the report, unless the list is empty.
     void exportReportClicked();
@@ -168,6 +180,9 @@ private:
     void catchUpWithWorker();
     // Checks the records at `rows` again, as recalculateSelectedRecords describes.
     void recalculateRows(std::vector<std::size_t> rows);
+    // Queues `entries` in place of the records at `rows` (ascending, distinct, each in the
+    // list): those records go, and the worker's new ones come at the end.
+    void replaceRows(std::vector<std::size_t> rows, std::vector<FileEntryRef> entries);
 
     FileOpener* fileOpener_ = nullptr;  // the worker's opener; null for the real one
     DiskRule* diskRule_ = nullptr;      // the same for the disk rule

@@ -96,18 +96,26 @@ void TWTallwick::recalculateRows(std::vector<std::size_t> rows) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<std::size_t> again;
+    std::vector<FileEntryRef> entries;
     for (std::size_t row : rows) {
         if (row < records.size() && records[row]->expected() != sentinels::unknown) {
             const TWFileEntry& record = *records[row];
-            pendingFiles->enqueue(
+            entries.push_back(
                 TWFileEntry::make(images::pending(), record.filepath(), record.expected(), ""));
             again.push_back(row);
         }
     }
-    if (again.empty()) {
+    replaceRows(std::move(again), std::move(entries));
+}
+
+void TWTallwick::replaceRows(std::vector<std::size_t> rows, std::vector<FileEntryRef> entries) {
+    if (rows.empty()) {
         return;
     }
-    records.removeRows(std::move(again));
+    for (FileEntryRef& entry : entries) {
+        pendingFiles->enqueue(std::move(entry));
+    }
+    records.removeRows(std::move(rows));
     updateUI();
     wakeWorker();
 }

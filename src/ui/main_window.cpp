@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -278,6 +279,8 @@ void TWMainWindow::buildMenus() {
     action_recalculateSelected = edit->addAction(tr("Recalculate &Selected"));
     action_recalculateFailed = edit->addAction(tr("Recalculate &Failed and Errors"));
     connect(edit, &QMenu::aboutToShow, this, &TWMainWindow::enableRecalculateEntries);
+    action_compareWithClipboard = edit->addAction(tr("Co&mpare with Clipboard"));
+    action_compareWithClipboard->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     action_stop = edit->addAction(iconNamed("stop"), tr("S&top"));
     action_stop->setShortcut(QKeySequence(Qt::Key_Escape));
     edit->addSeparator();
@@ -304,6 +307,7 @@ void TWMainWindow::buildMenus() {
                                 {action_recalculate, "action_recalculate"},
                                 {action_recalculateSelected, "action_editRecalculateSelected"},
                                 {action_recalculateFailed, "action_recalculateFailed"},
+                                {action_compareWithClipboard, "action_compareWithClipboard"},
                                 {action_save, "action_save"},
                                 {action_exportReport, "action_exportReport"},
                                 {action_verifyWithListBeside, "action_verifyWithListBeside"},
@@ -404,6 +408,9 @@ void TWMainWindow::connectController(TWTallwick* controller) {
     command(action_save, &TWTallwick::saveClicked);
     command(action_exportReport, &TWTallwick::exportReportClicked);
     command(action_stop, &TWTallwick::stopClicked);
+    connect(action_compareWithClipboard, &QAction::triggered, this, [this] {
+        controller_->compareWithClipboard(QApplication::clipboard()->text().toStdString());
+    });
     connect(tableView_fileList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) {
                 controller_->didClickTableColumn(

@@ -108,6 +108,7 @@ private:
     QAction* action_recalculate = nullptr;
     QAction* action_recalculateSelected = nullptr;
     QAction* action_recalculateFailed = nullptr;
+    QAction* action_compareWithClipboard = nullptr;
     QAction* action_save = nullptr;
     QAction* action_verifyWithListBeside = nullptr;  // the setting, a check box
     QAction* action_exportReport = nullptr;          // enabled as the File menu opens, for a list

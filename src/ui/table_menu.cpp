@@ -54,6 +54,8 @@ TableMenu::TableMenu(TWTableView* table) : QObject(table), table_(table), menu_(
     entry(tr("&Open Containing Folder"), "action_openFolder", &TableMenu::openFolder);
     menu_->addSeparator();
     entry(tr("Recalculate &Selected"), "action_recalculateSelected", &TableMenu::recalculate);
+    recalculateFailed_ = entry(tr("Recalculate &Failed and Errors"),
+                               "action_recalculateFailedAndErrors", &TableMenu::recalculateFailed);
     entry(tr("&Remove"), "action_removeSelected", &TableMenu::remove);
     table_->onContextMenu = [this](QPoint at) {
         if (!menu_->isVisible()) {
@@ -76,6 +78,9 @@ QMenu* TableMenu::menu() {
     for (QAction* action : menu_->actions()) {
         action->setEnabled(any);
     }
+    // Acts on the whole list, not on the selection.
+    recalculateFailed_->setEnabled(controller_ != nullptr &&
+                                   !controller_->failedAndErrorRows().empty());
     return menu_;
 }
 
@@ -171,6 +176,12 @@ void TableMenu::openFolder() {
 void TableMenu::recalculate() {
     if (controller_ != nullptr) {
         controller_->recalculateSelectedRecords();
+    }
+}
+
+void TableMenu::recalculateFailed() {
+    if (controller_ != nullptr) {
+        controller_->recalculateFailedAndErrors();
     }
 }
 

@@ -282,6 +282,142 @@ TEST_F(CommandsTest, AFileAddedAloneIsCheckedAgainstAListBesideIt) {
     }
 }
 
+// Compare with Clipboard on one selected row: its file is checked against the copied checksum
+// with the algorithm its length names, whatever the pop-up shows, and the row becomes verified
+// or failed; its old record goes, the other rows keep theirs.
+TEST_F(CommandsTest, CompareWithClipboardChecksTheSelectedRowAgainstTheCopiedChecksum) {
+    struct Case {
+        ChecksumAlgorithm algorithm;
+        bool matches;
+    };
+    const std::vector<Case> cases = {
+        {ChecksumAlgorithm::CRC32, true},   {ChecksumAlgorithm::MD5, true},
+        {ChecksumAlgorithm::SHA1, true},    {ChecksumAlgorithm::SHA256, true},
+        {ChecksumAlgorithm::SHA512, true},  {ChecksumAlgorithm::CRC32, false},
+        {ChecksumAlgorithm::SHA256, false},
+    };
+    window.popUpButton_checksum.titles = {"CRC32", "MD5", "SHA1", "SHA256", "SHA512"};
+    const std::string file = dir.write("published.iso", "contents");
+    const std::string other = dir.write("other", "other");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(algorithmTitle(c.algorithm)) + (c.matches ? "" : ", changed"));
+        tallwick.records.clear();
+        window.popUpButton_checksum.selected = 0;
+        tallwick.processFiles({other, file});
+        runPasses();
+        ASSERT_EQ(tallwick.records.size(), 2U);
+        const FileEntryRef untouched =
+            tallwick.records[0]->filepath() == other ? tallwick.records[0] : tallwick.records[1];
+        window.tableView_fileList.selection = {untouched == tallwick.records[0] ? 1U : 0U};
+        const std::string digest = checksumOf(c.algorithm, c.matches ? "contents" : "changed");
+        // Another algorithm in the pop-up: the copied checksum's length decides.
+        window.popUpButton_checksum.selected =
+            c.algorithm == ChecksumAlgorithm::MD5 ? 2 : static_cast<int>(ChecksumAlgorithm::MD5);
+        tallwick.compareWithClipboard(" " + lowercaseString(digest) + "\n");
+        runPasses();
+        EXPECT_TRUE(window.log.startingWith("sheet.").empty());
+        ASSERT_EQ(tallwick.records.size(), 2U);
+        EXPECT_EQ(tallwick.records[0], untouched);
+        const TWFileEntry& compared = *tallwick.records[1];
+        EXPECT_EQ(compared.filepath(), file);
+        EXPECT_EQ(compared.expected(), digest);
+        EXPECT_EQ(compared.result(), checksumOf(c.algorithm, "contents"));
+        EXPECT_EQ(classify(compared), c.matches ? RecordState::verified : RecordState::failed);
+        EXPECT_EQ(compared.reason(), "Compared with the checksum from the clipboard");
+        EXPECT_EQ(counters(), c.matches ? "2 2 0 0" : "2 1 1 0");
+    }
+}
+
+// A row whose file went away since becomes an error against the copied checksum.
+TEST_F(CommandsTest, CompareWithClipboardOnARowWhoseFileIsGoneGivesAnErrorRow) {
+    append(dir / "gone", "E", "E");
+    window.tableView_fileList.selection = {0};
+    tallwick.compareWithClipboard("DEADBEEF");
+    runPasses();
+    ASSERT_EQ(tallwick.records.size(), 1U);
+    EXPECT_EQ(tallwick.records[0]->expected(), "DEADBEEF");
+    EXPECT_EQ(tallwick.records[0]->result(), "Missing");
+    EXPECT_EQ(counters(), "1 0 0 1");
+}
+
+// Without one selected row the open panel asks for one file (no folders); the file chosen gets
+// a row of its own checked against the copied checksum, beside the rows there were.
+TEST_F(CommandsTest, CompareWithClipboardWithoutOneSelectedRowAsksForTheFile) {
+    const std::string file = dir.write("download.tar", "contents");
+    const std::string sha1 = checksumOf(ChecksumAlgorithm::SHA1, "contents");
+    for (const std::vector<std::size_t>& selection :
+         {std::vector<std::size_t>{}, std::vector<std::size_t>{0, 1}}) {
+        SCOPED_TRACE(std::to_string(selection.size()) + " rows selected");
+        tallwick.records.clear();
+        append("/a");
+        append("/b");
+        window.log.calls.clear();
+        window.tableView_fileList.selection = selection;
+        tallwick.compareWithClipboard(sha1);
+        EXPECT_EQ(window.log.startingWith("sheet."),
+                  std::vector<std::string>{
+                      "sheet.open Choose the file to compare with the clipboard's checksum / "
+                      "Compare"});
+        EXPECT_FALSE(window.sheets.openSettings.allowsMultipleSelection);
+        EXPECT_TRUE(window.sheets.openSettings.canChooseFiles);
+        EXPECT_FALSE(window.sheets.openSettings.canChooseDirectories);
+        window.sheets.openEnd(0, {file});  // Cancel compares nothing
+        EXPECT_EQ(tallwick.pendingFiles->count(), 0U);
+        tallwick.compareWithClipboard(sha1);
+        window.sheets.openEnd(1, {file});
+        runPasses();
+        EXPECT_EQ(paths(), (std::vector<std::string>{"/a", "/b", file}));
+        EXPECT_EQ(tallwick.records[2]->expected(), sha1);
+        EXPECT_EQ(tallwick.records[2]->result(), sha1);
+        EXPECT_EQ(counters(), "3 3 0 0");
+    }
+}
+
+// A clipboard that holds no one checksum: a message sheet says so and what to copy, and
+// nothing is checked, selected or not.
+TEST_F(CommandsTest, CompareWithClipboardTellsWhatToCopyWhenItHoldsNoOneChecksum) {
+    const std::string whatToCopy =
+        "Copy one checksum of 8, 32, 40, 64 or 128 hexadecimal digits, then choose Compare with "
+        "Clipboard again.";
+    const std::string md5 = checksumOf(ChecksumAlgorithm::MD5, "x");
+    struct Case {
+        std::string clipboard;
+        std::string sheet;
+    };
+    const std::vector<Case> cases = {
+        {"", "The clipboard holds no checksum / It is empty. " + whatToCopy},
+        {" \n", "The clipboard holds no checksum / It is empty. " + whatToCopy},
+        {"https://example.org/file.iso",
+         "The clipboard holds no checksum / It holds text that is not a checksum. " + whatToCopy},
+        {"deadbee",
+         "The clipboard holds no checksum / It holds 7 hexadecimal digits, which is not the "
+         "length of any checksum. " +
+             whatToCopy},
+        {"a",
+         "The clipboard holds no checksum / It holds 1 hexadecimal digit, which is not the "
+         "length of any checksum. " +
+             whatToCopy},
+        {md5 + "\n" + md5,
+         "The clipboard holds more than one checksum / Only one file's checksum can be compared "
+         "at a time. " +
+             whatToCopy},
+    };
+    append("/a");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        for (const std::vector<std::size_t>& selection :
+             {std::vector<std::size_t>{0}, std::vector<std::size_t>{}}) {
+            window.log.calls.clear();
+            window.tableView_fileList.selection = selection;
+            tallwick.compareWithClipboard(c.clipboard);
+            EXPECT_EQ(window.log.startingWith("sheet."),
+                      std::vector<std::string>{"sheet.message " + c.sheet});
+            EXPECT_EQ(tallwick.pendingFiles->count(), 0U);
+            EXPECT_EQ(paths(), std::vector<std::string>{"/a"});
+        }
+    }
+}
+
 // Folders and lists are taken in as before, whatever the setting.
 TEST_F(CommandsTest, AFolderIsWalkedAsBeforeWithTheListBesideSettingOn) {
     const std::string file = dir.write("f/data", "contents");

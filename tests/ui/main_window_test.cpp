@@ -37,6 +37,7 @@
 #include "checksum/checksum.h"
 #include "controller/tallwick.h"
 #include "platform/file_system.h"
+#include "platform/path_text.h"
 #include "ui/eliding_label.h"
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
@@ -467,6 +468,96 @@ private slots:
         QTRY_COMPARE(app.counters(), QStringLiteral("2 2 0 0"));
         QVERIFY(opened());
         QVERIFY(!failed->isEnabled());
+    }
+
+    // The table's context menu offers Recalculate Failed and Errors beside Recalculate Selected,
+    // enabled while any row failed or is an error, whatever is selected.
+    void contextMenuRecalculatesFailedAndErrorsWithoutASelection() {
+        App app;
+        const QString folder = files_.path() + "/menu-failed";
+        writeFile(folder, "good", "good");
+        writeFile(folder, "mended", "broken");
+        const std::string list =
+            writeFile(folder, "list.sfv",
+                      "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") + "\nmended " +
+                          checksumOf(ChecksumAlgorithm::CRC32, "whole") + "\n");
+        auto* menu = app.window.tableView()->findChild<QMenu*>("menu_table");
+        QVERIFY(menu != nullptr);
+        QAction* failed = menu->findChild<QAction*>("action_recalculateFailedAndErrors");
+        QAction* selected = menu->findChild<QAction*>("action_recalculateSelected");
+        QVERIFY(failed != nullptr && selected != nullptr);
+        QVERIFY(failed->text().contains(QLatin1Char('&')));
+        const QList<QAction*> entries = menu->actions();
+        QCOMPARE(entries.indexOf(failed), entries.indexOf(selected) + 1);
+        auto openMenu = [&] {
+            app.window.refreshDisplay();
+            app.window.tableView()->onContextMenu(app.window.tableView()->mapToGlobal(QPoint()));
+            const bool shown = QTest::qWaitFor([&] { return menu->isVisible(); }, 2000);
+            menu->hide();
+            return shown;
+        };
+        QVERIFY(openMenu());
+        QVERIFY(!failed->isEnabled());  // an empty list
+        app.tallwick->openFile(list);
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 1 1 0"));
+        app.select({});
+        QVERIFY(openMenu());
+        QVERIFY(!selected->isEnabled());
+        QVERIFY(failed->isEnabled());
+        writeFile(folder, "mended", "whole");
+        writeFile(folder, "good", "changed");  // verified: not checked again
+        failed->trigger();
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 2 0 0"));
+        QVERIFY(openMenu());
+        QVERIFY(!failed->isEnabled());
+    }
+
+    // Edit > Compare with Clipboard (Ctrl+Shift+V): the selected row is checked against the
+    // copied checksum with the algorithm its length names, the pop-up left as it is; without
+    // one selected row the open panel asks for the file; another text gets a message sheet.
+    void editMenuComparesWithTheClipboard() {
+        App app;
+        QAction* compare = app.find<QAction>("action_compareWithClipboard");
+        QVERIFY(compare != nullptr);
+        QVERIFY(app.find<QMenu>("menu_edit")->actions().contains(compare));
+        QVERIFY(compare->text().contains(QLatin1Char('&')));
+        QCOMPARE(compare->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+        const std::string file = writeFile(files_.path(), "compare/image.iso", "contents");
+        const std::string other = writeFile(files_.path(), "compare/other.iso", "other");
+        app.tallwick->openFile(file);
+        QTRY_COMPARE(app.counters(), QStringLiteral("1 1 0 0"));
+        app.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window));
+        app.select({0});
+        const std::string sha256 = checksumOf(ChecksumAlgorithm::SHA256, "contents");
+        QApplication::clipboard()->setText(QString::fromStdString(lowercaseString(sha256)) +
+                                           QLatin1Char('\n'));
+        QTest::keyClick(&app.window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(app.cell(0, 3), QString::fromStdString(sha256));
+        QCOMPARE(app.cell(0, 2), QString::fromStdString(sha256));
+        QCOMPARE(app.counters(), QStringLiteral("1 1 0 0"));
+        QCOMPARE(app.find<QComboBox>("popUpButton_checksum")->currentText(),
+                 QStringLiteral("CRC32"));
+
+        QApplication::clipboard()->setText(QStringLiteral("see the download page"));
+        compare->trigger();
+        QTRY_COMPARE(app.window.sheets().asked.size(), std::size_t{1});
+        QCOMPARE(app.window.sheets().asked[0].kind, std::string("message"));
+        QCOMPARE(app.window.sheets().asked[0].title,
+                 std::string("The clipboard holds no checksum"));
+
+        app.select({});
+        QApplication::clipboard()->setText(QStringLiteral("DE AD BE EF"));
+        app.window.sheets().answerNext({1, {other}});
+        compare->trigger();
+        QTRY_COMPARE(app.rows(), 2);
+        QCOMPARE(app.window.sheets().asked.size(), std::size_t{2});
+        QCOMPARE(app.window.sheets().asked[1].kind, std::string("open"));
+        QCOMPARE(app.paths().back(), other);
+        QCOMPARE(app.cell(1, 2), QStringLiteral("DEADBEEF"));
+        QCOMPARE(app.cell(1, 3),
+                 QString::fromStdString(checksumOf(ChecksumAlgorithm::CRC32, "other")));
+        QCOMPARE(app.counters(), QStringLiteral("2 1 1 0"));
     }
 
     // File > Export Report: enabled for a list; asks where through the save panel and writes
