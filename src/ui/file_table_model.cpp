@@ -236,12 +236,16 @@ int FileTableModel::rowOf(std::size_t record) const {
                                                        : static_cast<int>(found - visible_.begin());
 }
 
-std::vector<std::size_t> FileTableModel::recordsAt(const QModelIndexList& rows) const {
+std::vector<std::size_t> FileTableModel::recordsAt(const QItemSelection& selection) const {
+    // By its ranges: a list of each selected index would cost a hash per row.
     std::vector<std::size_t> records;
-    records.reserve(static_cast<std::size_t>(rows.size()));
-    for (const QModelIndex& index : rows) {
-        if (index.model() == this && index.row() >= 0 && index.row() < rowCount()) {
-            records.push_back(recordAt(index.row()));
+    for (const QItemSelectionRange& range : selection) {
+        if (range.model() != this) {
+            continue;
+        }
+        const int last = std::min(range.bottom(), rowCount() - 1);
+        for (int row = std::max(range.top(), 0); row <= last; ++row) {
+            records.push_back(recordAt(row));
         }
     }
     std::sort(records.begin(), records.end());

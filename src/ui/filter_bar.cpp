@@ -163,7 +163,7 @@ void FilterBar::setFilter(const RowFilter& filter) {
         return;
     }
     QItemSelectionModel* selection = table_->selectionModel();
-    const std::vector<std::size_t> selected = model_->recordsAt(selection->selectedRows());
+    const std::vector<std::size_t> selected = model_->recordsAt(selection->selection());
     const QModelIndex current = table_->currentIndex();
     const std::optional<std::size_t> currentRecord =
         current.isValid() ? std::optional(model_->recordAt(current.row())) : std::nullopt;

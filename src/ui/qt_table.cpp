@@ -24,7 +24,7 @@ std::vector<std::size_t> QtTable::selectedRowIndexes() const {
     if (view_->selectionModel() == nullptr) {
         return {};
     }
-    return model_->recordsAt(view_->selectionModel()->selectedRows());
+    return model_->recordsAt(view_->selectionModel()->selection());
 }
 
 std::vector<std::string> QtTable::columnIdentifiers() const {

@@ -87,7 +87,7 @@ std::vector<FileEntryRef> TableMenu::selectedRecords() const {
         return records;
     }
     // Only rows in view can be selected: what the filter hides is never acted on.
-    for (std::size_t row : model->recordsAt(table_->selectionModel()->selectedRows())) {
+    for (std::size_t row : model->recordsAt(table_->selectionModel()->selection())) {
         if (row < controller_->records.size()) {
             records.push_back(controller_->records[row]);
         }
