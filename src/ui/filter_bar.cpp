@@ -1,6 +1,5 @@
 #include "ui/filter_bar.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QItemSelection>
 #include <QKeyEvent>
@@ -58,16 +57,13 @@ void FilterNameField::keyPressEvent(QKeyEvent* event) {
 }
 
 FilterBar::FilterBar(TWTableView* table, FileTableModel* model, QWidget* parent)
-    : QWidget(parent),
-      table_(table),
-      model_(model),
-      group_(new QButtonGroup(this)),
-      name_(new FilterNameField) {
+    : QWidget(parent), table_(table), model_(model), name_(new FilterNameField) {
     setObjectName(QStringLiteral("view_filter"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    group_->setExclusive(true);
+    // The toggles are exclusive: one is on at a time, as showFilter keeps them. They are no
+    // QButtonGroup, which would make them one stop of Tab: each is a stop of its own.
     // The mnemonics leave out the menu bar's letters (F, E, V, H).
     addToggle(RowFilter::Show::all, tr("&All"), "button_filterAll", tr("Show every file"));
     addToggle(RowFilter::Show::failed, tr("Fai&led"), "button_filterFailed",
@@ -94,11 +90,6 @@ FilterBar::FilterBar(TWTableView* table, FileTableModel* model, QWidget* parent)
         name_->selectAll();
     });
 
-    connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
-        RowFilter filter = model_->filter();
-        filter.show = static_cast<RowFilter::Show>(id);
-        setFilter(filter);
-    });
     connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
         RowFilter filter = model_->filter();
         filter.name = text;
@@ -128,7 +119,11 @@ void FilterBar::addToggle(RowFilter::Show show, const QString& title, const char
     toggle.button->setAccessibleDescription(toolTip);
     toggle.title = title;
     toggle.spoken = QString(title).remove(QLatin1Char('&'));
-    group_->addButton(toggle.button, static_cast<int>(show));
+    connect(toggle.button, &QToolButton::clicked, this, [this, show] {
+        RowFilter filter = model_->filter();
+        filter.show = show;
+        setFilter(filter);
+    });
     layout()->addWidget(toggle.button);
 }
 
@@ -149,9 +144,10 @@ void FilterBar::showCounts() {
 }
 
 void FilterBar::showFilter(const RowFilter& filter) {
-    const QSignalBlocker blockGroup(group_);
     const QSignalBlocker blockName(name_);
-    toggles_[indexOf(filter.show)].button->setChecked(true);
+    for (std::size_t show = 0; show < toggles_.size(); ++show) {
+        toggles_[show].button->setChecked(show == indexOf(filter.show));
+    }
     if (name_->text() != filter.name) {
         name_->setText(filter.name);
     }

@@ -10,7 +10,6 @@
 #include "ui/row_filter.h"
 
 class FileTableModel;
-class QButtonGroup;
 class QToolButton;
 class TWTableView;
 
@@ -53,7 +52,6 @@ private:
 
     TWTableView* table_;
     FileTableModel* model_;
-    QButtonGroup* group_;
     struct Toggle {
         QToolButton* button = nullptr;
         QString title;  // with its mnemonic
