@@ -363,6 +363,9 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), field);
         QTest::keyClicks(field, "eps");
         QCOMPARE(app.shown(), QStringList{"Epsilon.txt"});
+        // Escape is Stop's shortcut too, enabled while a pass works: the field takes it first.
+        app.window.refreshDisplay();
+        app.find<QAction>("action_stop")->setEnabled(true);
         QTest::keyClick(field, Qt::Key_Escape);
         QCOMPARE(field->text(), QString());
         QCOMPARE(app.shown().size(), 6);
