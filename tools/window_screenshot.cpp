@@ -1,12 +1,14 @@
 // Pictures of the window for the README: a list of realistic length verified, or a pass at
-// work, in the light or a dark palette, at the scale QT_SCALE_FACTOR sets. Runs offscreen.
-//   tallwick_window_screenshot OUT.png [--dark] [--progress]
+// work, or the list filtered to its failures, in the light or a dark palette, at the scale
+// QT_SCALE_FACTOR sets. Runs offscreen.
+//   tallwick_window_screenshot OUT.png [--dark] [--progress] [--filtered]
 #include <QApplication>
 #include <QDir>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -103,7 +105,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: tallwick_window_screenshot OUT.png [--dark] [--progress]\n");
+        std::fprintf(stderr,
+                     "usage: tallwick_window_screenshot OUT.png [--dark] [--progress] "
+                     "[--filtered]\n");
         return 2;
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -147,6 +151,9 @@ int main(int argc, char** argv) {
     if (progress) {
         tallwick.openFile(big);
         QTest::qWait(2600);
+    }
+    if (arguments.contains(QStringLiteral("--filtered"))) {
+        window.findChild<QToolButton*>(QStringLiteral("button_filterFailed"))->click();
     }
     window.refreshDisplay();
     QTest::qWait(100);
