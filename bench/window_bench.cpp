@@ -5,8 +5,14 @@
 //                                           progress display shown) to its row
 //   window_bench add PATH ROWS              seconds from opening PATH until ROWS rows stand
 //   window_bench rows N                     N rows appended one by one, then a header sort
+//   window_bench filter N                   N rows, then the filter switched between its
+//                                           toggles and a name, with and without every row
+//                                           selected; then batches appended while filtered
 //
-// Prints "seconds <s>" lines and "peak-rss-kib <k>"; bench/compare reads them. hash and add
+// Prints "seconds <s>" lines and "peak-rss-kib <k>"; bench/compare reads them. filter prints
+// "switch-ms <label> <ms>" for each switch (the click, the reset and the view's layout) and
+// "append-ms <rows> <ms>" for each batch shown while filtered, then "seconds <s>": the slowest
+// switch. hash and add
 // also print "max-stall-ms <ms>": the longest the event loop went without running a timer due
 // every millisecond, from the moment the work was handed over (for add, after the folder's
 // walk, which runs on the main thread and is printed as "intake-seconds <s>").
@@ -15,13 +21,16 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "controller/tallwick.h"
@@ -150,6 +159,79 @@ int rows(std::size_t n) {
     return 0;
 }
 
+// A list of `n` rows with a few failures and errors among them, as a long verified list has.
+void appendMixedRows(TWTallwick& tallwick, std::size_t first, std::size_t n) {
+    for (std::size_t i = first; i < first + n; ++i) {
+        const std::string path = "/bench/folder" + std::to_string(i % 1000) + "/file" +
+                                 std::to_string(i) + (i % 3 == 0 ? ".JPG" : ".bin");
+        char digits[9];
+        std::snprintf(digits, sizeof digits, "%08zX", (i * 2654435761U) & 0xFFFFFFFFU);
+        const std::string result = i % 97 == 0    ? std::string("00000000")
+                                   : i % 211 == 0 ? std::string(sentinels::missing)
+                                                  : std::string(digits);
+        tallwick.appendRecord(TWFileEntry::make(images::ok(), path, digits, result));
+    }
+    tallwick.updateUI();
+}
+
+double millisecondsOf(const std::function<void()>& step) {
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    QCoreApplication::processEvents();  // the view lays out and paints the new rows
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+int filter(std::size_t n) {
+    Window w;
+    w.window.resize(820, 520);
+    w.window.show();
+    appendMixedRows(w.tallwick, 0, n);
+    w.window.refreshDisplay();
+    QCoreApplication::processEvents();
+    const auto toggle = [&w](const char* name) {
+        return [&w, name] { w.window.findChild<QToolButton*>(QString::fromLatin1(name))->click(); };
+    };
+    auto* field = w.window.findChild<QLineEdit*>(QStringLiteral("searchField_filterName"));
+    // From every row shown, whatever the last run left in the settings.
+    field->clear();
+    toggle("button_filterAll")();
+    QCoreApplication::processEvents();
+    const std::pair<const char*, std::function<void()>> switches[] = {
+        {"failed", toggle("button_filterFailed")},
+        {"errors", toggle("button_filterErrors")},
+        {"verified", toggle("button_filterVerified")},
+        {"all", toggle("button_filterAll")},
+        {"name-jpg", [field] { field->setText(QStringLiteral("jpg")); }},
+        {"name-jpg-failed", toggle("button_filterFailed")},
+        {"name-none", [field] { field->clear(); }},
+        {"all-again", toggle("button_filterAll")},
+    };
+    double slowest = 0;
+    for (bool selectAll : {false, true}) {
+        if (selectAll) {
+            w.window.tableView()->selectAll();
+        }
+        for (const auto& [label, step] : switches) {
+            const double ms = millisecondsOf(step);
+            slowest = std::max(slowest, ms);
+            std::printf("switch-ms %s%s %.2f\n", label, selectAll ? "-selected" : "", ms);
+        }
+    }
+    toggle("button_filterFailed")();
+    for (std::size_t batch = 0; batch < 5; ++batch) {
+        const std::size_t rows = 5000;
+        const double ms = millisecondsOf([&] {
+            appendMixedRows(w.tallwick, w.tallwick.records.size(), rows);
+            w.window.refreshDisplay();
+        });
+        std::printf("append-ms %zu %.2f\n", rows, ms);
+    }
+    std::printf("rows %zu\nvisible %d\nseconds %.4f\npeak-rss-kib %ld\n", w.tallwick.records.size(),
+                w.window.tableModel()->rowCount(), slowest / 1e3, peakRssKiB());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +248,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "rows") == 0) {
         return rows(std::strtoull(argv[2], nullptr, 10));
     }
-    std::fprintf(stderr, "usage: window_bench hash FILE ALGORITHM | add PATH ROWS | rows N\n");
+    if (argc == 3 && std::strcmp(argv[1], "filter") == 0) {
+        return filter(std::strtoull(argv[2], nullptr, 10));
+    }
+    std::fprintf(stderr,
+                 "usage: window_bench hash FILE ALGORITHM | add PATH ROWS | rows N | filter N\n");
     return 2;
 }

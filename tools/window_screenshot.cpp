@@ -1,7 +1,7 @@
 // Pictures of the window for the README: a list of realistic length verified, a pass at work,
-// or the table's context menu open over a changed file's row, in the light or a dark palette,
-// at the scale QT_SCALE_FACTOR sets. Runs offscreen.
-//   tallwick_window_screenshot OUT.png [--dark] [--progress | --context-menu]
+// the list filtered to its failures, or the table's context menu open over a changed file's
+// row, in the light or a dark palette, at the scale QT_SCALE_FACTOR sets. Runs offscreen.
+//   tallwick_window_screenshot OUT.png [--dark] [--progress | --context-menu] [--filtered]
 #include <QApplication>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     if (arguments.size() < 2) {
         std::fprintf(stderr,
                      "usage: tallwick_window_screenshot OUT.png [--dark] "
-                     "[--progress | --context-menu]\n");
+                     "[--progress | --context-menu] [--filtered]\n");
         return 2;
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -180,6 +181,9 @@ int main(int argc, char** argv) {
     if (progress) {
         tallwick.openFile(big);
         QTest::qWait(2600);
+    }
+    if (arguments.contains(QStringLiteral("--filtered"))) {
+        window.findChild<QToolButton*>(QStringLiteral("button_filterFailed"))->click();
     }
     window.refreshDisplay();
     QTest::qWait(100);

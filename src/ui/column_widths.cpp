@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "ui/file_table_model.h"
+
 namespace {
 
 constexpr const char* kWidthsSetting = "window/columnWidths";
@@ -20,7 +22,9 @@ constexpr int kCellPadding = 16;
 
 }  // namespace
 
-ColumnWidths::ColumnWidths(QTableView* view) : QObject(view), view_(view) {
+ColumnWidths::ColumnWidths(QTableView* view)
+    : QObject(view), view_(view), model_(qobject_cast<FileTableModel*>(view->model())) {
+    Q_ASSERT(model_ != nullptr);
     header_ = view->horizontalHeader();
     header_->setStretchLastSection(false);
     header_->setSectionResizeMode(QHeaderView::Interactive);
@@ -28,16 +32,17 @@ ColumnWidths::ColumnWidths(QTableView* view) : QObject(view), view_(view) {
     header_->setMinimumSectionSize(48);
     statusWidth_ = std::max(kStatusWidth, titleWidth(0));
     header_->resizeSection(0, statusWidth_);
-    QAbstractItemModel* model = view->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) {
-                measureRows(first, last);
-                fit();
-            });
-    // A sort shows the same rows in another order: their widths stand. Any other reset
-    // may have taken the widest away.
-    connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
-        if (model->rowCount() != measuredRows_) {
+    // Records taken in, shown or hidden, are measured as they come...
+    connect(model_, &FileTableModel::countsChanged, this, [this] {
+        if (model_->recordCount() > measuredRows_) {
+            measureRows(measuredRows_, model_->recordCount() - 1);
+            fit();
+        }
+    });
+    // ...and a sort or a change of the filter shows the same records: their widths stand.
+    // Any other reset may have taken the widest away.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (model_->recordCount() != measuredRows_) {
             measureAll();
         }
         fit();
@@ -85,17 +90,16 @@ QFont ColumnWidths::fontOf(const QVariant& font) const {
 // The cells of a column share one font (the model gives the checksums theirs). A text that
 // cannot be wider than the widest so far, at the font's widest character, is not measured:
 // in a long list of checksums of one length, nearly every text.
-void ColumnWidths::measureRows(int first, int last) {
-    if (last < first) {
+void ColumnWidths::measureRows(std::size_t first, std::size_t last) {
+    if (last < first || last >= model_->recordCount()) {
         return;
     }
-    const QAbstractItemModel* model = view_->model();
     for (int section : kChecksumSections) {
         int widest = std::max(needed_[section], titleWidth(section));
-        const QFontMetrics cell(fontOf(model->index(first, section).data(Qt::FontRole)));
+        const QFontMetrics cell(fontOf(model_->recordData(first, section, Qt::FontRole)));
         const int widestCharacter = std::max(1, cell.maxWidth());
-        for (int row = first; row <= last; ++row) {
-            const QString text = model->index(row, section).data().toString();
+        for (std::size_t row = first; row <= last; ++row) {
+            const QString text = model_->recordData(row, section, Qt::DisplayRole).toString();
             if (text.size() * widestCharacter + kCellPadding > widest) {
                 widest = std::max(widest, cell.horizontalAdvance(text) + kCellPadding);
             }
@@ -111,7 +115,9 @@ void ColumnWidths::measureAll() {
     for (int section : kChecksumSections) {
         needed_[section] = digits.horizontalAdvance(QStringLiteral("00000000")) + kCellPadding;
     }
-    measureRows(0, view_->model()->rowCount() - 1);
+    if (model_->recordCount() > 0) {
+        measureRows(0, model_->recordCount() - 1);
+    }
 }
 
 // Each checksum column gets its widest value's width if the name column keeps its least

@@ -1,6 +1,8 @@
 #include "ui/file_table_model.h"
 
 #include <QFont>
+#include <algorithm>
+#include <numeric>
 
 #include "controller/tallwick.h"
 #include "ui/icons.h"
@@ -22,6 +24,21 @@ QString statusText(ImageName status) {
 
 const char* const kTitles[] = {"Status", "File", "Expected", "Result"};
 
+void countIn(Counts& counts, RecordState state) {
+    switch (state) {
+        case RecordState::verified:
+            ++counts.verified;
+            break;
+        case RecordState::failed:
+            ++counts.failed;
+            break;
+        case RecordState::error:
+            ++counts.errors;
+            break;
+    }
+    ++counts.files;
+}
+
 }  // namespace
 
 QString displayText(const std::string& bytes) {
@@ -36,7 +53,7 @@ const std::vector<std::string>& FileTableModel::columnKeys() {
 }
 
 int FileTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : rows_;
+    return parent.isValid() ? 0 : static_cast<int>(visible_.size());
 }
 
 int FileTableModel::columnCount(const QModelIndex& parent) const {
@@ -44,15 +61,22 @@ int FileTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant FileTableModel::data(const QModelIndex& index, int role) const {
-    if (controller_ == nullptr || !index.isValid() || index.row() >= rows_) {
+    if (!index.isValid() || index.row() >= rowCount()) {
         return QVariant();
     }
-    const auto row = static_cast<std::size_t>(index.row());
+    return recordData(recordAt(index.row()), index.column(), role);
+}
+
+QVariant FileTableModel::recordData(std::size_t row, int column, int role) const {
+    if (controller_ == nullptr || row >= controller_->records.size() || column < 0 ||
+        column >= columnCount()) {
+        return QVariant();
+    }
     if (role == Qt::AccessibleDescriptionRole) {
         const std::string& reason = controller_->records[row]->reason();
         return reason.empty() ? QVariant() : QVariant(displayText(reason));
     }
-    const QVariant shown = cellData(row, static_cast<std::size_t>(index.column()), role);
+    const QVariant shown = cellData(row, static_cast<std::size_t>(column), role);
     if (role == Qt::ToolTipRole) {
         return withReason(shown.toString(), controller_->records[row]->reason());
     }
@@ -134,25 +158,99 @@ Qt::DropActions FileTableModel::supportedDropActions() const {
 }
 
 void FileTableModel::appendRows(std::size_t count) {
-    if (count == 0) {
+    if (controller_ == nullptr || count == 0) {
         return;
     }
-    beginInsertRows(QModelIndex(), rows_, rows_ + static_cast<int>(count) - 1);
-    rows_ += static_cast<int>(count);
-    endInsertRows();
+    const std::size_t end = std::min(states_.size() + count, controller_->records.size());
+    std::vector<std::size_t> kept;
+    for (std::size_t record = states_.size(); record < end; ++record) {
+        const RecordState state = classify(*controller_->records[record]);
+        states_.push_back(state);
+        countIn(counts_, state);
+        if (filter_.keeps(*controller_->records[record], state)) {
+            kept.push_back(record);
+        }
+    }
+    if (!kept.empty()) {
+        const int first = rowCount();
+        beginInsertRows(QModelIndex(), first, first + static_cast<int>(kept.size()) - 1);
+        visible_.insert(visible_.end(), kept.begin(), kept.end());
+        endInsertRows();
+    }
+    emit countsChanged();
 }
 
 bool FileTableModel::reload() {
     const std::uint64_t revision = controller_ == nullptr ? 0 : controller_->records.revision();
     if (revision == revision_ && controller_ != nullptr &&
-        static_cast<std::size_t>(rows_) <= controller_->records.size()) {
+        states_.size() <= controller_->records.size()) {
         return false;  // only appends since: they arrive as rows
     }
     beginResetModel();
-    rows_ = controller_ == nullptr ? 0 : static_cast<int>(controller_->records.size());
     revision_ = revision;
+    rebuild();
     endResetModel();
+    emit countsChanged();
     return true;
+}
+
+void FileTableModel::rebuild() {
+    states_.clear();
+    counts_ = Counts();
+    const std::size_t records = controller_ == nullptr ? 0 : controller_->records.size();
+    states_.reserve(records);
+    for (std::size_t record = 0; record < records; ++record) {
+        states_.push_back(classify(*controller_->records[record]));
+        countIn(counts_, states_.back());
+    }
+    keepFiltered();
+}
+
+void FileTableModel::keepFiltered() {
+    visible_.clear();
+    if (filter_.showsEveryRow()) {
+        visible_.resize(states_.size());
+        std::iota(visible_.begin(), visible_.end(), std::size_t{0});
+        return;
+    }
+    for (std::size_t record = 0; record < states_.size(); ++record) {
+        if (filter_.keeps(*controller_->records[record], states_[record])) {
+            visible_.push_back(record);
+        }
+    }
+}
+
+void FileTableModel::setFilter(const RowFilter& filter) {
+    if (filter == filter_) {
+        return;
+    }
+    beginResetModel();
+    filter_ = filter;
+    keepFiltered();
+    endResetModel();
+}
+
+int FileTableModel::rowOf(std::size_t record) const {
+    const auto found = std::lower_bound(visible_.begin(), visible_.end(), record);
+    return found == visible_.end() || *found != record ? -1
+                                                       : static_cast<int>(found - visible_.begin());
+}
+
+std::vector<std::size_t> FileTableModel::recordsAt(const QItemSelection& selection) const {
+    // By its ranges: a list of each selected index would cost a hash per row.
+    std::vector<std::size_t> records;
+    for (const QItemSelectionRange& range : selection) {
+        if (range.model() != this) {
+            continue;
+        }
+        const int last = std::min(range.bottom(), rowCount() - 1);
+        for (int row = std::max(range.top(), 0); row <= last; ++row) {
+            records.push_back(recordAt(row));
+        }
+    }
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    return records;
 }
 
 void FileTableModel::setHighlightedColumn(int column) {

@@ -1,16 +1,22 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QItemSelection>
 #include <QString>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "controller/counts.h"
+#include "ui/row_filter.h"
+
 class TWTallwick;
 
-// The table's rows over the controller's records: row i is record i. Appends arrive as row
-// insertions, so the view keeps its selection; any other change of the list resets the
-// model. Nothing is cached: each cell is read from the record when the view asks.
+// The table's rows over the controller's records: the records the filter keeps, in the
+// list's order (with every row shown, row i is record i). Appends arrive as row insertions of
+// the records kept, so the view keeps its selection; a change of the filter, or any other
+// change of the list, resets the model. Cells are not cached: each is read from the record
+// when the view asks; the model keeps only each record's state, for the filter and the counts.
 class FileTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -28,7 +34,7 @@ public:
     QStringList mimeTypes() const override;
     Qt::DropActions supportedDropActions() const override;
 
-    // Shows `count` more records as rows at the end.
+    // Takes in `count` more records, showing those the filter keeps as rows at the end.
     void appendRows(std::size_t count);
     // Shows the records afresh if the list changed other than by appends; true if it did.
     bool reload();
@@ -37,13 +43,40 @@ public:
     // assistive technology as its description ("sorted ascending").
     void setSortedColumn(int column, Qt::SortOrder order);
 
+    // The rows shown: the records `filter` keeps.
+    void setFilter(const RowFilter& filter);
+    const RowFilter& filter() const { return filter_; }
+    // The records taken in (shown or hidden), and their counts by state: the same figures as
+    // the window's counters once the display has caught up.
+    std::size_t recordCount() const { return states_.size(); }
+    const Counts& counts() const { return counts_; }
+    // The record that `row` shows, and the row that shows `record` (-1 while it is hidden).
+    std::size_t recordAt(int row) const { return visible_[static_cast<std::size_t>(row)]; }
+    int rowOf(std::size_t record) const;
+    // The records of the rows that `selection` (of this model) holds, in the list's order.
+    std::vector<std::size_t> recordsAt(const QItemSelection& selection) const;
+    // What the cell of `record` in `column` holds in `role`, shown or hidden (the whole
+    // list is printed).
+    QVariant recordData(std::size_t record, int column, int role) const;
+
+signals:
+    // The counts changed: records came or the list changed.
+    void countsChanged();
+
 private:
+    // Classifies and counts every record anew and keeps those the filter keeps.
+    void rebuild();
+    // Keeps the records the filter keeps, of those taken in.
+    void keepFiltered();
     // What cell (row, section) shows in `role`, the record's reason aside.
     QVariant cellData(std::size_t row, std::size_t section, int role) const;
     static QVariant withReason(const QString& tip, const std::string& reason);
 
     const TWTallwick* controller_ = nullptr;
-    int rows_ = 0;
+    RowFilter filter_;
+    std::vector<RecordState> states_;   // of each record taken in
+    std::vector<std::size_t> visible_;  // the records shown, ascending
+    Counts counts_;
     std::uint64_t revision_ = 0;
     int highlighted_ = -1;
     int sorted_ = -1;

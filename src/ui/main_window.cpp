@@ -24,6 +24,7 @@
 #include "controller/tallwick.h"
 #include "ui/column_widths.h"
 #include "ui/eliding_label.h"
+#include "ui/filter_bar.h"
 #include "ui/icons.h"
 #include "ui/table_menu.h"
 
@@ -203,6 +204,8 @@ void TWMainWindow::buildWidgets() {
     // longer ones are elided in the middle and shown whole in their tooltips.
     columnWidths_ = new ColumnWidths(tableView_fileList);
     tableMenu_ = new TableMenu(tableView_fileList);
+    // Above the table, and before it in the Tab order.
+    layout->addWidget(new FilterBar(tableView_fileList, model_));
     layout->addWidget(tableView_fileList, 1);
 
     auto* progress = new QHBoxLayout;
@@ -525,12 +528,13 @@ std::unique_ptr<QTextDocument> TWMainWindow::fileListDocument() {
             QStringLiteral("</th>");
     }
     html += QStringLiteral("</tr></thead>");
-    for (int row = 0; row < model_->rowCount(); ++row) {
+    // The whole list, rows the filter hides too.
+    for (std::size_t row = 0; row < model_->recordCount(); ++row) {
         html += QStringLiteral("<tr>");
-        html += cell(model_->index(row, 0).data(Qt::AccessibleTextRole).toString(), false);
-        html += cell(model_->index(row, 1).data().toString(), false);
-        html += cell(model_->index(row, 2).data().toString(), true);
-        html += cell(model_->index(row, 3).data().toString(), true);
+        html += cell(model_->recordData(row, 0, Qt::AccessibleTextRole).toString(), false);
+        html += cell(model_->recordData(row, 1, Qt::DisplayRole).toString(), false);
+        html += cell(model_->recordData(row, 2, Qt::DisplayRole).toString(), true);
+        html += cell(model_->recordData(row, 3, Qt::DisplayRole).toString(), true);
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");

@@ -7,23 +7,24 @@
 void QtTable::refresh() {
     model_->appendRows(waitingRows_);
     waitingRows_ = 0;
-    if (scrollTo_ >= 0 && scrollTo_ == model_->rowCount() - 1) {
+    const auto records = static_cast<std::int64_t>(model_->recordCount());
+    if (scrollTo_ >= 0 && scrollTo_ == records - 1) {
         view_->keepEndInView();  // the last row: only while the user has not scrolled away
-    } else if (scrollTo_ >= 0 && scrollTo_ < model_->rowCount()) {
-        view_->scrollTo(model_->index(static_cast<int>(scrollTo_), 0));
+    } else if (scrollTo_ >= 0 && scrollTo_ < records) {
+        // A record the filter hides is not scrolled to.
+        if (const int row = model_->rowOf(static_cast<std::size_t>(scrollTo_)); row >= 0) {
+            view_->scrollTo(model_->index(row, 0));
+        }
     }
     scrollTo_ = -1;
 }
 
 std::vector<std::size_t> QtTable::selectedRowIndexes() const {
-    std::vector<std::size_t> rows;
+    // The records of the rows selected: only rows in view can be.
     if (view_->selectionModel() == nullptr) {
-        return rows;
+        return {};
     }
-    for (const QModelIndex& index : view_->selectionModel()->selectedRows()) {
-        rows.push_back(static_cast<std::size_t>(index.row()));
-    }
-    return rows;
+    return model_->recordsAt(view_->selectionModel()->selection());
 }
 
 std::vector<std::string> QtTable::columnIdentifiers() const {
@@ -75,7 +76,7 @@ void QtTable::setHighlightedColumn(const std::string& column) {
 }
 
 void QtTable::rowsInserted(std::size_t first, std::size_t count) {
-    if (first != static_cast<std::size_t>(model_->rowCount()) + waitingRows_) {
+    if (first != model_->recordCount() + waitingRows_) {
         reloadData();  // the list changed in other ways since: show it afresh
         return;
     }

@@ -12,6 +12,7 @@
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
 #include "platform/path_text.h"
+#include "ui/file_table_model.h"
 #include "ui/tw_table_view.h"
 
 namespace {
@@ -86,17 +87,14 @@ QMenu* TableMenu::menu() {
 
 std::vector<FileEntryRef> TableMenu::selectedRecords() const {
     std::vector<FileEntryRef> records;
-    if (controller_ == nullptr || table_->selectionModel() == nullptr) {
+    const auto* model = qobject_cast<const FileTableModel*>(table_->model());
+    if (controller_ == nullptr || table_->selectionModel() == nullptr || model == nullptr) {
         return records;
     }
-    std::vector<int> rows;
-    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
-        rows.push_back(index.row());
-    }
-    std::sort(rows.begin(), rows.end());
-    for (int row : rows) {
-        if (static_cast<std::size_t>(row) < controller_->records.size()) {
-            records.push_back(controller_->records[static_cast<std::size_t>(row)]);
+    // Only rows in view can be selected: what the filter hides is never acted on.
+    for (std::size_t row : model->recordsAt(table_->selectionModel()->selection())) {
+        if (row < controller_->records.size()) {
+            records.push_back(controller_->records[row]);
         }
     }
     return records;
@@ -160,10 +158,12 @@ void TableMenu::copyPaths() {
 void TableMenu::openFolder() {
     // The folder of the row the user is on, else of the first one selected.
     const QModelIndex current = table_->currentIndex();
+    const auto* model = qobject_cast<const FileTableModel*>(table_->model());
     FileEntryRef record;
-    if (current.isValid() && table_->selectionModel()->isRowSelected(current.row()) &&
-        static_cast<std::size_t>(current.row()) < controller_->records.size()) {
-        record = controller_->records[static_cast<std::size_t>(current.row())];
+    if (current.isValid() && model != nullptr &&
+        table_->selectionModel()->isRowSelected(current.row()) &&
+        model->recordAt(current.row()) < controller_->records.size()) {
+        record = controller_->records[model->recordAt(current.row())];
     } else if (const std::vector<FileEntryRef> selected = selectedRecords(); !selected.empty()) {
         record = selected.front();
     }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QWidget>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "ui/row_filter.h"
+
+class FileTableModel;
+class QToolButton;
+class TWTableView;
+
+// The name field of the filter bar: Escape clears it while it holds text (and only then
+// reaches the window, where it stops a pass).
+class FilterNameField : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// "Show only…" above the file table: toggles for All, Failed, Errors and Verified, each with
+// its count, and a field that keeps the files whose name holds its text (any case). It hides
+// rows, never removes them; selected rows that it hides leave the selection, so a command on
+// the selection acts only on rows in view. The choice is kept in the settings ("filter/show",
+// "filter/name") and shown again at the next start.
+class FilterBar : public QWidget {
+    Q_OBJECT
+public:
+    FilterBar(TWTableView* table, FileTableModel* model, QWidget* parent = nullptr);
+
+    // Shows the rows `filter` keeps, as if the user had chosen it.
+    void setFilter(const RowFilter& filter);
+    QLineEdit* nameField() const { return name_; }
+
+private:
+    void addToggle(RowFilter::Show show, const QString& title, const char* objectName,
+                   const QString& toolTip);
+    // The toggles' titles and spoken names with the model's counts.
+    void showCounts();
+    // The widgets as `filter` has them, without their signals.
+    void showFilter(const RowFilter& filter);
+    // Selects again those of `records` that are in view, and makes `current` the current row
+    // if it is.
+    void reselect(const std::vector<std::size_t>& records, std::optional<std::size_t> current);
+
+    TWTableView* table_;
+    FileTableModel* model_;
+    struct Toggle {
+        QToolButton* button = nullptr;
+        QString title;  // with its mnemonic
+        QString spoken;
+    };
+    std::array<Toggle, 4> toggles_;  // by RowFilter::Show
+    FilterNameField* name_;
+};
