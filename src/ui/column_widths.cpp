@@ -99,10 +99,12 @@ void ColumnWidths::measureRows(std::size_t first, std::size_t last) {
         const QFontMetrics cell(fontOf(model_->recordData(first, section, Qt::FontRole)));
         const int widestCharacter = std::max(1, cell.maxWidth());
         for (std::size_t row = first; row <= last; ++row) {
-            const QString text = model_->recordData(row, section, Qt::DisplayRole).toString();
-            if (text.size() * widestCharacter + kCellPadding > widest) {
-                widest = std::max(widest, cell.horizontalAdvance(text) + kCellPadding);
+            const auto bytes = static_cast<int>(model_->recordTextBytes(row, section));
+            if (bytes * widestCharacter + kCellPadding <= widest) {
+                continue;  // no text of so few characters is wider
             }
+            const QString text = model_->recordData(row, section, Qt::DisplayRole).toString();
+            widest = std::max(widest, cell.horizontalAdvance(text) + kCellPadding);
         }
         needed_[section] = widest;
     }

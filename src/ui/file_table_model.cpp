@@ -83,6 +83,14 @@ QVariant FileTableModel::recordData(std::size_t row, int column, int role) const
     return shown;
 }
 
+std::size_t FileTableModel::recordTextBytes(std::size_t row, int column) const {
+    if (controller_ == nullptr || row >= controller_->records.size() || column < 0 ||
+        column >= columnCount()) {
+        return 0;
+    }
+    return controller_->records[row]->text(columnKeys()[static_cast<std::size_t>(column)]).size();
+}
+
 // An error record's tooltip says why, below what the cell's tooltip shows.
 QVariant FileTableModel::withReason(const QString& tip, const std::string& reason) {
     if (reason.empty()) {

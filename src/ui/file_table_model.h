@@ -58,6 +58,9 @@ public:
     // What the cell of `record` in `column` holds in `role`, shown or hidden (the whole
     // list is printed).
     QVariant recordData(std::size_t record, int column, int role) const;
+    // The length in bytes of the text the cell of `record` in `column` shows: never fewer
+    // than its characters, and far cheaper to learn than the text itself.
+    std::size_t recordTextBytes(std::size_t record, int column) const;
 
 signals:
     // The counts changed: records came or the list changed.
