@@ -20,19 +20,23 @@ const Counts& RecordCounter::update(const RecordList& records) {
         counts_ = Counts();
         revision_ = records.revision();
     }
-    for (std::size_t row = counts_.files; row < records.size(); ++row) {
-        switch (classify(*records[row])) {
-            case RecordState::verified:
-                ++counts_.verified;
-                break;
-            case RecordState::failed:
-                ++counts_.failed;
-                break;
-            case RecordState::error:
-                ++counts_.errors;
-                break;
-        }
+    while (counts_.files < records.size()) {
+        counts_.add(classify(*records[counts_.files]));
     }
-    counts_.files = records.size();
     return counts_;
+}
+
+void Counts::add(RecordState state) {
+    switch (state) {
+        case RecordState::verified:
+            ++verified;
+            break;
+        case RecordState::failed:
+            ++failed;
+            break;
+        case RecordState::error:
+            ++errors;
+            break;
+    }
+    ++files;
 }

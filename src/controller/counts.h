@@ -18,6 +18,8 @@ struct Counts {
     std::size_t verified = 0;
     std::size_t failed = 0;
     std::size_t errors = 0;
+    // Counts one more record, of `state`.
+    void add(RecordState state);
 };
 
 // The counts of a full recount of a RecordList, kept up to date at constant cost per

@@ -24,21 +24,6 @@ QString statusText(ImageName status) {
 
 const char* const kTitles[] = {"Status", "File", "Expected", "Result"};
 
-void countIn(Counts& counts, RecordState state) {
-    switch (state) {
-        case RecordState::verified:
-            ++counts.verified;
-            break;
-        case RecordState::failed:
-            ++counts.failed;
-            break;
-        case RecordState::error:
-            ++counts.errors;
-            break;
-    }
-    ++counts.files;
-}
-
 }  // namespace
 
 QString displayText(const std::string& bytes) {
@@ -174,7 +159,7 @@ void FileTableModel::appendRows(std::size_t count) {
     for (std::size_t record = states_.size(); record < end; ++record) {
         const RecordState state = classify(*controller_->records[record]);
         states_.push_back(state);
-        countIn(counts_, state);
+        counts_.add(state);
         if (filter_.keeps(*controller_->records[record], state)) {
             kept.push_back(record);
         }
@@ -209,7 +194,7 @@ void FileTableModel::rebuild() {
     states_.reserve(records);
     for (std::size_t record = 0; record < records; ++record) {
         states_.push_back(classify(*controller_->records[record]));
-        countIn(counts_, states_.back());
+        counts_.add(states_.back());
     }
     keepFiltered();
 }
