@@ -2,6 +2,7 @@
 // name chooses the reader, over real files; and the fallbacks for names made on Windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,9 +67,11 @@ Reading readList(const TempDir& dir, const std::string& listName, const std::str
                      e.filepath() == list ? e.reason() : ""};
     };
     Reading reading;
+    // The queue hands out its newest entry first.
     while (FileEntryRef entry = tallwick.pendingFiles->dequeue()) {
-        reading.enqueued.insert(reading.enqueued.begin(), entryOf(*entry));
+        reading.enqueued.push_back(entryOf(*entry));
     }
+    std::reverse(reading.enqueued.begin(), reading.enqueued.end());
     for (const FileEntryRef& record : tallwick.records) {
         reading.records.push_back(entryOf(*record));
     }
