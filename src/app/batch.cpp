@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +77,11 @@ int verdict(const Counts& counts) {
 }  // namespace
 
 int runBatch(const BatchOptions& options) {
+    if (::isatty(STDOUT_FILENO) == 0) {
+        // Into a pipe or a file the records go in large writes rather than a page each.
+        static std::array<char, std::size_t{64} << 10> outputBuffer;
+        std::setvbuf(stdout, outputBuffer.data(), _IOFBF, outputBuffer.size());
+    }
     DeferredMainThread mainThread;
     const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
     TerminalWindow window(onTerminal ? stderr : nullptr, algorithmIndexFor(options));

@@ -29,9 +29,9 @@ struct Found {
 };
 
 // Entries held before their names are looked up together.
-constexpr std::size_t kEntriesHeld = 4096;
+constexpr std::size_t kEntriesHeld = 16384;
 // Lookups each thread takes at least: fewer would not pay for starting it.
-constexpr std::size_t kLookupsPerThread = 128;
+constexpr std::size_t kLookupsPerThread = 512;
 constexpr int kMostLookupThreads = 16;
 
 // The path of a listed name: as written when something is there, else the first of the
@@ -94,17 +94,28 @@ void ListRecords::finish() {
 }
 
 void ListRecords::handOnHeld() {
+    // The pending entries are made on the threads that looked their files up; the error
+    // records here, where the system's messages are kept.
     std::vector<Found> found(held_.size());
+    std::vector<FileEntryRef> entries(held_.size());
     const int threads = std::min<int>(
         {usableCores(), kMostLookupThreads, static_cast<int>(held_.size() / kLookupsPerThread)});
-    parallelFor(held_.size(), threads, [this, &found](std::size_t i) {
-        if (held_[i].nonEntryLine == 0) {
-            found[i] = lookUp(folder_, held_[i].name);
+    parallelFor(held_.size(), threads, [this, &found, &entries](std::size_t i) {
+        Held& held = held_[i];
+        if (held.nonEntryLine != 0) {
+            return;
+        }
+        found[i] = lookUp(folder_, held.name);
+        if (found[i].info.exists && held.recognized) {
+            entries[i] = TWFileEntry::make(images::pending(), std::move(found[i].path),
+                                           std::move(held.checksum), "");
         }
     });
     for (std::size_t i = 0; i < held_.size(); ++i) {
-        if (held_[i].nonEntryLine == 0) {
-            handOnEntry(held_[i], std::move(found[i].path), found[i].info);
+        if (entries[i]) {
+            pending_.enqueue(std::move(entries[i]));
+        } else if (held_[i].nonEntryLine == 0) {
+            takeErrorEntry(held_[i], std::move(found[i].path), found[i].info);
         } else {
             errors_.takeRecord(TWFileEntry::make(
                 images::error(), listPath_, std::string(sentinels::unknown), "",
@@ -114,13 +125,9 @@ void ListRecords::handOnHeld() {
     held_.clear();
 }
 
-void ListRecords::handOnEntry(Held& held, std::string path, const PathInfo& info) {
+// An entry whose file is missing or whose checksum is none the program knows.
+void ListRecords::takeErrorEntry(Held& held, std::string path, const PathInfo& info) {
     const bool exists = info.exists;
-    if (exists && held.recognized) {
-        pending_.enqueue(
-            TWFileEntry::make(images::pending(), std::move(path), std::move(held.checksum), ""));
-        return;
-    }
     std::string expected =
         held.recognized ? std::move(held.checksum) : std::string(sentinels::unknown);
     std::string result(exists ? std::string_view() : sentinels::missing);

@@ -46,7 +46,7 @@ private:
         std::size_t nonEntryLine = 0;  // a line that is no entry; 0 for an entry
     };
     void handOnHeld();
-    void handOnEntry(Held& held, std::string path, const PathInfo& info);
+    void takeErrorEntry(Held& held, std::string path, const PathInfo& info);
     std::string whyMissing(const std::string& path, int error);
 
     std::vector<Held> held_;

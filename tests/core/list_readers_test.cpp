@@ -259,7 +259,7 @@ TEST(ListReaders, ALongListKeepsItsOrderAcrossTheLookupsDoneTogether) {
         const bool sfv = !c.hasBrokenLines;
         std::string bytes;
         Reading expected;
-        for (int line = 1; line <= 10'000; ++line) {
+        for (int line = 1; line <= 40'000; ++line) {
             const std::string hex = !sfv            ? std::string(32, 'e')
                                     : line % 7 == 0 ? "12345"
                                                     : "0000ABCD";
