@@ -12,7 +12,11 @@ Properties::Properties(std::vector<PropertyValue> values, const std::vector<std:
     }
 }
 
-const PropertyValue* Properties::objectForKey(std::string_view key) const {
+const PropertyValue* Properties::objectForKey(std::string_view key, std::size_t hint) const {
+    // Keys are never held twice, so the first one that matches is the one.
+    if (hint < entries_.size() && entries_[hint].first == key) {
+        return &entries_[hint].second;
+    }
     for (const Entry& entry : entries_) {
         if (entry.first == key) {
             return &entry.second;
@@ -22,6 +26,18 @@ const PropertyValue* Properties::objectForKey(std::string_view key) const {
 }
 
 namespace {
+
+// Where `key` stands among the four fixed keys; past them when it is none of them.
+std::size_t fixedPosition(std::string_view key) {
+    constexpr std::string_view order[] = {keys::status, keys::filepath, keys::expected,
+                                          keys::result};
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        if (order[i] == key) {
+            return i;
+        }
+    }
+    return std::size(order);
+}
 
 const std::vector<std::string>& fixedKeys() {
     static const std::vector<std::string> list{
@@ -74,18 +90,18 @@ const PropertyValue* TWFileEntry::valueForKey(std::string_view key) const {
 }
 
 const PropertyValue* TWFileEntry::valueForUndefinedKey(std::string_view key) const {
-    return properties_.objectForKey(key);
+    return properties_.objectForKey(key, fixedPosition(key));
 }
 
 const std::string& TWFileEntry::text(std::string_view key) const {
     static const std::string empty;
-    const PropertyValue* value = properties_.objectForKey(key);
+    const PropertyValue* value = properties_.objectForKey(key, fixedPosition(key));
     const auto* text = value == nullptr ? nullptr : std::get_if<std::string>(value);
     return text == nullptr ? empty : *text;
 }
 
 ImageName TWFileEntry::status() const {
-    const PropertyValue* value = properties_.objectForKey(keys::status);
+    const PropertyValue* value = properties_.objectForKey(keys::status, 0);
     const auto* image = value == nullptr ? nullptr : std::get_if<ImageName>(value);
     return image == nullptr ? ImageName() : *image;
 }

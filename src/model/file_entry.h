@@ -35,8 +35,10 @@ public:
     // first value. Extra values or keys beyond the shorter list are ignored.
     Properties(std::vector<PropertyValue> values, const std::vector<std::string>& keys);
 
-    // The value under `key`, or null when the dictionary holds none.
-    const PropertyValue* objectForKey(std::string_view key) const;
+    // The value under `key`, or null when the dictionary holds none. `hint`: where the key
+    // is likely to stand, looked at first (a record's keys stand in a fixed order).
+    const PropertyValue* objectForKey(std::string_view key,
+                                      std::size_t hint = static_cast<std::size_t>(-1)) const;
     std::size_t count() const { return entries_.size(); }
 
     using Entry = std::pair<std::string, PropertyValue>;
