@@ -4,9 +4,26 @@
 #include <QItemSelectionModel>
 #include <algorithm>
 
+namespace {
+// The most rows one turn of the event loop shows.
+constexpr std::size_t kRowsATurn = 2048;
+}  // namespace
+
+QtTable::QtTable(DisplayRefresh& display, TWTableView* view, FileTableModel* model)
+    : display_(display), view_(view), model_(model) {
+    rest_.setSingleShot(true);
+    rest_.setInterval(0);
+    QObject::connect(&rest_, &QTimer::timeout, [this] { refresh(); });
+}
+
 void QtTable::refresh() {
-    model_->appendRows(waitingRows_);
-    waitingRows_ = 0;
+    const std::size_t shown = std::min(waitingRows_, kRowsATurn);
+    model_->appendRows(shown);
+    waitingRows_ -= shown;
+    if (waitingRows_ > 0) {
+        rest_.start();
+        return;  // the row to bring into view may be among those still waiting
+    }
     const auto records = static_cast<std::int64_t>(model_->recordCount());
     if (scrollTo_ >= 0 && scrollTo_ == records - 1) {
         view_->keepEndInView();  // the last row: only while the user has not scrolled away

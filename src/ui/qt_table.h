@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <map>
 
 #include "controller/outlets.h"
@@ -9,11 +10,12 @@
 
 // The controller's table outlet over the model and the view. Appended records are shown
 // with the display's next refresh, many rows at once: the view's cost of an insertion grows
-// with the rows it has, so a row at a time would slow a long list down to a crawl.
+// with the rows it has, so a row at a time would slow a long list down to a crawl. Rows that
+// arrive faster than the display refreshes are shown a few thousand at a time, each lot in a
+// turn of the event loop of its own, so that input and painting are never held up long.
 class QtTable : public TableView, public Refreshable {
 public:
-    QtTable(DisplayRefresh& display, TWTableView* view, FileTableModel* model)
-        : display_(display), view_(view), model_(model) {}
+    QtTable(DisplayRefresh& display, TWTableView* view, FileTableModel* model);
     ~QtTable() override { display_.forget(this); }
     QtTable(const QtTable&) = delete;
     QtTable& operator=(const QtTable&) = delete;
@@ -38,5 +40,6 @@ private:
     FileTableModel* model_;
     std::map<std::string, SortIndicator> indicators_;
     std::size_t waitingRows_ = 0;  // appended, not shown yet
+    QTimer rest_;                  // shows the rows one refresh left waiting
     std::int64_t scrollTo_ = -1;   // the row to bring into view once it is shown
 };
