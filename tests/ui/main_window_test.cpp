@@ -701,6 +701,17 @@ private slots:
         app.tallwick->updateUI();
         QVERIFY(lastRowWhole());
 
+        // A burst larger than one turn of the event loop shows: shown over several turns, the
+        // last row still in view once all are.
+        for (int i = 0; i < 5000; ++i) {
+            app.tallwick->appendRecord(
+                TWFileEntry::make(images::ok(), "/burst/" + std::to_string(i), "A", "A"));
+        }
+        app.tallwick->updateUI();
+        app.window.refreshDisplay();  // one refresh: the turns after it show the rest
+        QTRY_COMPARE(app.window.tableModel()->rowCount(), 5087);
+        QVERIFY(lastRowWhole());
+
         view->verticalScrollBar()->setValue(0);  // the user reads the top
         app.append("/late", "A", "A");
         QVERIFY(!lastRowWhole());
