@@ -16,8 +16,8 @@
 #include "controller/tallwick.h"
 #include "intake/list_format.h"
 #include "intake/sfv_writer.h"
-#include "platform/deferred_main_thread.h"
 #include "platform/file_system.h"
+#include "platform/queued_main_thread.h"
 
 namespace {
 
@@ -70,6 +70,18 @@ int algorithmIndexFor(const BatchOptions& options) {
     return listed ? static_cast<int>(*listed) : options.algorithmIndex;
 }
 
+// Seconds between passes that nothing wakes: none comes by the clock.
+constexpr double kNoTimedPasses = 1e9;
+// How long the main thread waits for the worker's next task before it looks again.
+constexpr double kInboxLook = 0.005;
+
+// Whether the worker is done with all that was taken in and its records have all been run
+// in from the inbox.
+bool allRecordsIn(const TWTallwick& tallwick, QueuedMainThread& mainThread) {
+    return tallwick.pendingFiles->count() == 0 && tallwick.workerIsIdle() &&
+           mainThread.pendingCount() == 0;
+}
+
 int verdict(const Counts& counts) {
     return counts.failed == 0 && counts.errors == 0 ? batch_exit::ok : batch_exit::notOk;
 }
@@ -82,26 +94,33 @@ int runBatch(const BatchOptions& options) {
         static std::array<char, std::size_t{64} << 10> outputBuffer;
         std::setvbuf(stdout, outputBuffer.data(), _IOFBF, outputBuffer.size());
     }
-    DeferredMainThread mainThread;
+    QueuedMainThread mainThread;
     const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
     TerminalWindow window(onTerminal ? stderr : nullptr, algorithmIndexFor(options));
     TWTallwick tallwick(window.outlets(), mainThread);
     TWTallwick::StartOptions start;
-    start.startWorker = false;          // passes run here, back to back
-    start.reportProgress = onTerminal;  // no one else would see it
+    start.passInterval = kNoTimedPasses;  // the intake's wake-up starts the one pass needed
+    start.reportProgress = onTerminal;    // no one else would see it
     start.workerThreads = options.jobs > 0 ? options.jobs : TWTallwick::defaultWorkerThreads();
     tallwick.applicationWillFinishLaunching(start);
 
     takeIn(tallwick, options);
-    while (tallwick.pendingFiles->count() > 0) {
-        tallwick.addFiles();
-        mainThread.runPending();
+    // The pass runs on the worker's thread; this one takes its records in as they come and,
+    // with no progress line to keep whole, writes them out at once, while they are fresh.
+    std::size_t printed = 0;
+    while (!allRecordsIn(tallwick, mainThread)) {
+        mainThread.waitAndRunPending(kInboxLook);
+        if (!onTerminal) {
+            printed = printRecordsFrom(tallwick.records, printed, options.output);
+        }
     }
+    tallwick.applicationWillTerminate();
     window.line.clear();
 
     const Counts counts = tallwick.counts();
-    printRecords(tallwick.records, counts, options.output);
-    const bool printed = finishStandardOutput();
+    printRecordsFrom(tallwick.records, printed, options.output);
+    printCounts(counts, options.output);
+    const bool wrote = finishStandardOutput();
     if (counts.files == 0) {
         printError("nothing to verify");
         return batch_exit::notOk;
@@ -112,5 +131,5 @@ int runBatch(const BatchOptions& options) {
             return saved;
         }
     }
-    return printed ? verdict(counts) : batch_exit::notOk;
+    return wrote ? verdict(counts) : batch_exit::notOk;
 }

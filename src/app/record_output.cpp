@@ -122,11 +122,16 @@ std::string summaryObjectLine(const Counts& counts) {
     return jsonLine(object);
 }
 
-void printRecords(const RecordList& records, const Counts& counts, const RecordOutput& output) {
+std::size_t printRecordsFrom(const RecordList& records, std::size_t first,
+                             const RecordOutput& output) {
     std::string line;
-    for (const FileEntryRef& record : records) {
-        printRecord(*record, output, line);
+    for (std::size_t row = first; row < records.size(); ++row) {
+        printRecord(*records[row], output, line);
     }
+    return records.size();
+}
+
+void printCounts(const Counts& counts, const RecordOutput& output) {
     writeStandardOutput(output.format == OutputFormat::json ? summaryObjectLine(counts)
                                                             : summaryTextLine(counts));
 }

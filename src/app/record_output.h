@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "controller/counts.h"
@@ -40,7 +41,11 @@ std::string recordObjectLine(const TWFileEntry& record);
 // {"files":N,"verified":N,"failed":N,"errors":N} and a line feed.
 std::string summaryObjectLine(const Counts& counts);
 
-// Writes the records (all of them, or with `quiet` only the failed and those in error) and
-// then the counts on stdout in the chosen format, and for each record that could not be
-// checked "tallwick: PATH: REASON" on stderr.
-void printRecords(const RecordList& records, const Counts& counts, const RecordOutput& output);
+// Writes the records from `first` on (all of them, or with `quiet` only the failed and those
+// in error) on stdout in the chosen format, and for each record that could not be checked
+// "tallwick: PATH: REASON" on stderr; returns the number of records, where the next call
+// goes on from.
+std::size_t printRecordsFrom(const RecordList& records, std::size_t first,
+                             const RecordOutput& output);
+// Then the counts, in the same format.
+void printCounts(const Counts& counts, const RecordOutput& output);

@@ -66,6 +66,10 @@ void TWTallwick::addFiles() {
     }
 }
 
+bool TWTallwick::workerIsIdle() const {
+    return !worker_ || worker_->isIdle();
+}
+
 void TWTallwick::stopClicked() {
     if (worker_) {
         worker_->stopClicked();

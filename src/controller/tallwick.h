@@ -66,6 +66,9 @@ public:
     // One checksum pass: empties the pending queue. Runs on the worker thread (or on the
     // main thread of a front end that started no worker).
     void addFiles();
+    // Whether the worker has nothing in hand: no pass works and none is due. With the
+    // pending queue empty and the main thread's inbox run, every record is in.
+    bool workerIsIdle() const;
     // Stop: the pass at work drops what it has not finished; while none works, nothing.
     void stopClicked();
     // Files were added: the worker takes them now, with the pop-up's choice as it is now.

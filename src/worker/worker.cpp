@@ -130,6 +130,17 @@ void Worker::join() {
     }
 }
 
+bool Worker::isIdle() {
+    {
+        std::lock_guard<std::mutex> guard(timerLock_);
+        if (woken_) {
+            return false;
+        }
+    }
+    std::lock_guard<std::mutex> guard(stopLock_);
+    return !passWorking_;
+}
+
 void Worker::setFileOpener(FileOpener* opener) {
     fileOpener_ = opener == nullptr ? &posixOpener_ : opener;
 }

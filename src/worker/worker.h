@@ -63,6 +63,8 @@ public:
     // thread is joined. Whoever makes the sinks wait must release them first (shut-down).
     void requestTermination();
     void join();
+    // Whether no pass works and none is due for a wake-up: all that was queued before is done.
+    bool isIdle();
 
     // Seams for tests: how files are opened and which disks rotate; null restores the real.
     void setFileOpener(FileOpener* opener);

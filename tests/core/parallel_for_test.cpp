@@ -1,4 +1,4 @@
-// The helpers that spread small questions over threads and hold a batch front end's tasks.
+// The helper that spreads small questions to the system over threads.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/deferred_main_thread.h"
 #include "platform/parallel_for.h"
 
 namespace {
@@ -37,38 +36,6 @@ TEST(ParallelFor, RunsEachIndexOnceAndPassesOnAFailure) {
                              }),
                  std::runtime_error);
     EXPECT_GT(ran.load(), 500);  // the other threads' runs went on to their ends
-}
-
-// Held tasks run in the order they were posted, those they post after every task held before
-// them; a task waited for runs after all posted before it; nothing runs after shut-down.
-TEST(DeferredMainThread, HeldTasksRunInTheOrderOfAQueue) {
-    DeferredMainThread main;
-    std::vector<std::string> ran;
-    main.post([&] {
-        ran.push_back("a");
-        main.post([&] { ran.push_back("a's"); });
-    });
-    main.post([&] { ran.push_back("b"); });
-    EXPECT_TRUE(ran.empty());  // held until asked for, or until many wait
-    EXPECT_TRUE(main.runAndWait([&] { ran.push_back("waited"); }));
-    EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "a's", "waited"}));
-
-    ran.clear();
-    for (int i = 0; i < 1000; ++i) {
-        main.post([&ran, i] { ran.push_back(std::to_string(i)); });
-    }
-    EXPECT_FALSE(ran.empty());  // a long run of posts does not wait for the end
-    main.runPending();
-    ASSERT_EQ(ran.size(), 1000U);
-    for (int i = 0; i < 1000; ++i) {
-        ASSERT_EQ(ran[static_cast<std::size_t>(i)], std::to_string(i));
-    }
-
-    main.post([&] { ran.push_back("dropped"); });
-    main.shutDown();
-    EXPECT_EQ(main.runPending(), 0);
-    EXPECT_FALSE(main.runAndWait([&] { ran.push_back("dropped too"); }));
-    EXPECT_EQ(ran.size(), 1000U);
 }
 
 }  // namespace
