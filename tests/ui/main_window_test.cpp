@@ -54,6 +54,16 @@ std::string writeFile(const QString& folder, const std::string& relative,
     return full;
 }
 
+// Two files in `folder` and a list naming both: "good" verifies, "mended" fails until its
+// bytes are made "whole". Returns the list's path.
+std::string writeGoodAndMended(const QString& folder) {
+    writeFile(folder, "good", "good");
+    writeFile(folder, "mended", "broken");
+    return writeFile(folder, "list.sfv",
+                     "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") + "\nmended " +
+                         checksumOf(ChecksumAlgorithm::CRC32, "whole") + "\n");
+}
+
 }  // namespace
 
 // Takes the URLs the program asks the desktop to open, in place of the file manager.
@@ -423,12 +433,9 @@ private slots:
     void editMenuRecalculatesSelectedAndFailedRows() {
         App app;
         const QString folder = files_.path() + "/edit";
-        const std::string good = writeFile(folder, "good", "good");
-        const std::string mended = writeFile(folder, "mended", "broken");
-        const std::string list =
-            writeFile(folder, "list.sfv",
-                      "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") + "\nmended " +
-                          checksumOf(ChecksumAlgorithm::CRC32, "whole") + "\n");
+        const std::string list = writeGoodAndMended(folder);
+        const std::string good = folder.toStdString() + "/good";
+        const std::string mended = folder.toStdString() + "/mended";
         auto* edit = app.find<QMenu>("menu_edit");
         QVERIFY(edit != nullptr);
         QAction* selected = app.find<QAction>("action_editRecalculateSelected");
@@ -475,12 +482,7 @@ private slots:
     void contextMenuRecalculatesFailedAndErrorsWithoutASelection() {
         App app;
         const QString folder = files_.path() + "/menu-failed";
-        writeFile(folder, "good", "good");
-        writeFile(folder, "mended", "broken");
-        const std::string list =
-            writeFile(folder, "list.sfv",
-                      "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") + "\nmended " +
-                          checksumOf(ChecksumAlgorithm::CRC32, "whole") + "\n");
+        const std::string list = writeGoodAndMended(folder);
         auto* menu = app.window.tableView()->findChild<QMenu*>("menu_table");
         QVERIFY(menu != nullptr);
         QAction* failed = menu->findChild<QAction*>("action_recalculateFailedAndErrors");
