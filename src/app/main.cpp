@@ -16,6 +16,7 @@
 #include "checksum/checksum.h"
 #include "controller/tallwick.h"
 #include "platform/argument_paths.h"
+#include "platform/heap_growth.h"
 
 namespace {
 
@@ -187,6 +188,7 @@ bool wantsCommandLine(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    growHeapsInLargeSteps();
     if (!wantsCommandLine(argc, argv)) {
         return runWindowModule(argc, argv);
     }

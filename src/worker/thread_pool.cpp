@@ -1,6 +1,10 @@
 #include "worker/thread_pool.h"
 
 #include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <climits>
 
 ThreadPool::ThreadPool(int threads) {
     threads_.reserve(static_cast<std::size_t>(threads));
@@ -28,8 +32,22 @@ void ThreadPool::submit(std::function<void()> task) {
     wake_.notify_one();
 }
 
+// Threads of one process share one table of file descriptors, and every open and close
+// takes that table's lock: with a dozen threads opening small files one after another,
+// waiting for the lock costs more than the reading. A thread of the pool opens, reads and
+// closes its files alone, so it takes a table of its own. The copy's descriptors (from 3
+// up) are closed at once, so that the pool holds no pipe or socket of the rest of the
+// program open; 0 to 2 stay for messages on stderr. Where either call fails, the thread
+// goes on with the shared table.
+void ThreadPool::useOwnDescriptorTable() {
+    if (::unshare(CLONE_FILES) == 0) {
+        ::close_range(3, UINT_MAX, 0);
+    }
+}
+
 void ThreadPool::run() {
     ::pthread_setname_np(::pthread_self(), "tallwick-hash");
+    useOwnDescriptorTable();
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
         wake_.wait(guard, [this] { return ending_ || !tasks_.empty(); });

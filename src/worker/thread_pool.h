@@ -20,6 +20,7 @@ public:
     int size() const { return static_cast<int>(threads_.size()); }
 
 private:
+    static void useOwnDescriptorTable();
     void run();
 
     std::mutex lock_;
