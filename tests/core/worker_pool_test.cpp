@@ -3,7 +3,9 @@
 // files of a rotating disk are read one at a time.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +32,7 @@
 #include "worker/crc_in_parts.h"
 #include "worker/disk_rule.h"
 #include "worker/file_checksum.h"
+#include "worker/thread_pool.h"
 
 namespace {
 
@@ -443,6 +446,36 @@ TEST(SysfsDiskRule, ReadsTheDisksFlagAndTrustsNoVirtualDisk) {
         SCOPED_TRACE(std::to_string(c.major) + ":" + std::to_string(c.minor));
         EXPECT_EQ(rule.isRotating(makedev(c.major, c.minor)), c.rotating);
     }
+}
+
+// The pool's threads read files through a descriptor table of their own; it must hold none
+// of the program's other descriptors, or a pipe whose writing end the program closes would
+// never tell its reader the end while the pool lives.
+TEST(ThreadPool, HoldsNoDescriptorOfTheRestOfTheProgram) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ThreadPool pool(2);
+    std::mutex lock;
+    std::condition_variable ran;
+    int started = 0;
+    for (int i = 0; i < 2; ++i) {
+        pool.submit([&] {  // each task waits for the other: each thread runs one
+            std::unique_lock<std::mutex> guard(lock);
+            ++started;
+            ran.notify_all();
+            ran.wait(guard, [&] { return started == 2; });
+        });
+    }
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ran.wait(guard, [&] { return started == 2; });  // both threads are past their set-up
+    }
+    ::close(ends[1]);
+    pollfd reading{ends[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&reading, 1, 10000), 1) << "the writing end is still held open";
+    char byte = 0;
+    EXPECT_EQ(::read(ends[0], &byte, 1), 0);
+    ::close(ends[0]);
 }
 
 }  // namespace
