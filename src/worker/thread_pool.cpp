@@ -38,11 +38,15 @@ void ThreadPool::submit(std::function<void()> task) {
 // closes its files alone, so it takes a table of its own. The copy's descriptors (from 3
 // up) are closed at once, so that the pool holds no pipe or socket of the rest of the
 // program open; 0 to 2 stay for messages on stderr. Where either call fails, the thread
-// goes on with the shared table.
+// goes on with the shared table. ThreadSanitizer knows descriptors by their numbers across
+// the process, and would take two threads' own descriptor 3 for one shared without a lock:
+// built with it, the threads share the table.
 void ThreadPool::useOwnDescriptorTable() {
+#if !defined(__SANITIZE_THREAD__)
     if (::unshare(CLONE_FILES) == 0) {
         ::close_range(3, UINT_MAX, 0);
     }
+#endif
 }
 
 void ThreadPool::run() {
