@@ -29,7 +29,7 @@ struct Found {
 };
 
 // Entries held before their names are looked up together.
-constexpr std::size_t kEntriesHeld = 16384;
+constexpr std::size_t kEntriesHeld = 65536;
 // Lookups each thread takes at least: fewer would not pay for starting it.
 constexpr std::size_t kLookupsPerThread = 512;
 constexpr int kMostLookupThreads = 16;

@@ -37,10 +37,24 @@ bool SysfsDiskRule::isRotating(std::uint64_t device) {
     return known->second;
 }
 
+bool SysfsDiskRule::anyDiskRotates() {
+    std::error_code error;
+    for (const auto& disk : std::filesystem::directory_iterator(sysfs_ + "/block", error)) {
+        if (diskRotates(disk.path().string())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SysfsDiskRule::readRotational(std::uint64_t device) const {
     const auto id = static_cast<dev_t>(device);
-    const std::string block =
-        sysfs_ + "/dev/block/" + std::to_string(major(id)) + ":" + std::to_string(minor(id));
+    return diskRotates(sysfs_ + "/dev/block/" + std::to_string(major(id)) + ":" +
+                       std::to_string(minor(id)));
+}
+
+// Whether the disk or partition whose sysfs folder is `block` rotates.
+bool SysfsDiskRule::diskRotates(const std::string& block) const {
     if (isVirtualDisk(block)) {
         return false;
     }

@@ -12,6 +12,9 @@ class DiskRule {
 public:
     virtual ~DiskRule() = default;
     virtual bool isRotating(std::uint64_t device) = 0;
+    // Whether any disk of the machine might rotate: when none does, no file lies on one, and
+    // no file's device need be asked. By default every device is asked.
+    virtual bool anyDiskRotates() { return true; }
 };
 
 // The kernel's answer: /sys/dev/block/MAJOR:MINOR/queue/rotational of the device, or of the
@@ -23,9 +26,12 @@ class SysfsDiskRule : public DiskRule {
 public:
     explicit SysfsDiskRule(std::string sysfs = "/sys") : sysfs_(std::move(sysfs)) {}
     bool isRotating(std::uint64_t device) override;
+    // Looks at every disk of /sys/block by the same rule.
+    bool anyDiskRotates() override;
 
 private:
     bool readRotational(std::uint64_t device) const;
+    bool diskRotates(const std::string& block) const;
 
     std::string sysfs_;
     std::mutex lock_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "platform/parallel_for.h"
@@ -16,11 +17,14 @@ namespace {
 
 // Files in the window per thread of the pool: enough that no thread waits for the next file
 // while the oldest is still being read, few enough that memory stays small.
-constexpr std::size_t kWindowPerThread = 64;
+constexpr std::size_t kWindowPerThread = 256;
 // How often the progress of the oldest file in flight is shown while it is read.
 constexpr std::chrono::milliseconds kProgressPeriod{15};
 // How often the whole job's figures are told.
 constexpr std::chrono::milliseconds kJobPeriod{100};
+// Records handed on one after another without a wait between them, at most, before the pass
+// reads the clock again: reading it costs a good part of a small file's hand-on.
+constexpr int kRecordsPerLook = 64;
 // The most folders whose disk a pass keeps in mind; past it, it starts afresh.
 constexpr std::size_t kFoldersKept = 4096;
 
@@ -37,8 +41,10 @@ std::string_view folderOf(const std::string& path) {
 
 // One file of the window: taken from the queue in its order, checksummed by whichever thread
 // of the pool claims it, handed on by the pass when it and all before it are done.
-struct Worker::Slot {
+struct alignas(64) Worker::Slot {
     FileEntryRef entry;
+    // The algorithm chosen when the file entered the window; the thread that reads the file
+    // settles it by the entry's own checksum, before it tells that the file is open.
     ChecksumAlgorithm algorithm = ChecksumAlgorithm::CRC32;
     bool rotating = false;
     bool shown = false;  // its fileOpened has been told
@@ -63,6 +69,8 @@ struct Worker::Pass {
     Clock::time_point startedAt;
     Clock::time_point jobToldAt;
     Clock::time_point fileToldAt;  // when a file not shown while read was shown last
+    Clock::time_point lookedAt;    // when the pass last read the clock as it handed on
+    int handedSinceLook = kRecordsPerLook;
     int openedCount = 0;
     bool started = false;
     bool stopped = false;
@@ -77,6 +85,7 @@ struct Worker::Pass {
     FileEntryRef held;  // taken, but not yet in the window: the next fill begins with it
     bool heldRotating = false;
     bool rotatingInWindow = false;
+    std::optional<bool> anyDiskRotates;  // asked once, at the pass's first file
     // Whether the disk of each folder met so far rotates, by the folder's path.
     std::map<std::string, bool, std::less<>> folders;
 
@@ -151,6 +160,10 @@ void Worker::setDiskRule(DiskRule* rule) {
 
 void Worker::fileAddingThread() {
     ::pthread_setname_np(::pthread_self(), "tallwick-worker");
+    if (options_.threads > 1) {
+        // Started before the first add comes, so that its pass need not wait for them.
+        pool_ = std::make_unique<ThreadPool>(options_.threads);
+    }
     const auto interval = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(options_.passInterval));
     // Like a repeating timer: passes are due at fixed times; one that falls due while a
@@ -272,6 +285,7 @@ bool Worker::fillWindow(Pass& pass) {
     const std::uint64_t before = pass.filled.load(std::memory_order_relaxed);
     std::uint64_t filled = before;
     if (filled - pass.head <= pass.capacity / 2) {
+        const ChecksumAlgorithm chosen = ports_.algorithms.chosenAlgorithm();
         while (filled - pass.head < pass.capacity) {
             FileEntryRef entry = std::exchange(pass.held, nullptr);
             bool rotating = pass.heldRotating;
@@ -289,7 +303,7 @@ bool Worker::fillWindow(Pass& pass) {
             }
             pass.rotatingInWindow = pass.rotatingInWindow || rotating;
             Slot& slot = pass.slot(filled++);
-            slot.algorithm = algorithmForEntry(*entry, ports_.algorithms.chosenAlgorithm());
+            slot.algorithm = chosen;
             slot.entry = std::move(entry);
             slot.rotating = rotating;
         }
@@ -303,6 +317,12 @@ bool Worker::fillWindow(Pass& pass) {
 // Whether the file at `path` lies on a rotating disk, decided by its folder's device: files
 // of one folder lie on one disk, so that a walk asks once per folder.
 bool Worker::isOnRotatingDisk(Pass& pass, const std::string& path) {
+    if (!pass.anyDiskRotates) {
+        pass.anyDiskRotates = diskRule_.load()->anyDiskRotates();
+    }
+    if (!*pass.anyDiskRotates) {
+        return false;
+    }
     const std::string_view folder = folderOf(path);
     const auto known = pass.folders.find(folder);
     if (known != pass.folders.end()) {
@@ -388,6 +408,7 @@ void Worker::runSlot(Slot& slot) {
         slot.entry = nullptr;
         return;
     }
+    slot.algorithm = algorithmForEntry(*slot.entry, slot.algorithm);
     FileWatch watch;
     watch.goOn = [this] { return shouldGoOn(); };
     watch.opened = [&slot](std::uint64_t size) {
@@ -411,6 +432,7 @@ void Worker::waitForHead(Pass& pass) {
         return;
     }
     pass.waitingFor.store(pass.head);
+    pass.handedSinceLook = kRecordsPerLook;  // time passes: the hand-on looks at the clock
     std::unique_lock<std::mutex> guard(pass.lock);
     while (!pass.finished.wait_for(guard, kProgressPeriod, [&head] { return head.done.load(); })) {
         guard.unlock();
@@ -441,7 +463,7 @@ void Worker::handOnHead(Pass& pass) {
         pass.rotatingInWindow = false;
     }
     FileOutcome outcome = std::move(head.outcome);
-    const Clock::time_point at = Clock::now();
+    const Clock::time_point at = handOnTime(pass);
     if (outcome.opened) {
         ++pass.openedCount;
         // Of files done faster than anyone could read their names, some are shown: a few
@@ -468,6 +490,16 @@ void Worker::handOnHead(Pass& pass) {
     if (outcome.record && !terminating_) {
         ports_.records.takeRecord(std::move(outcome.record));
     }
+}
+
+// The time of a hand-on: the clock's, after a wait for the head or every so many records;
+// else that of the hand-on just before, microseconds ago.
+Clock::time_point Worker::handOnTime(Pass& pass) {
+    if (++pass.handedSinceLook >= kRecordsPerLook) {
+        pass.handedSinceLook = 0;
+        pass.lookedAt = Clock::now();
+    }
+    return pass.lookedAt;
 }
 
 void Worker::clearSlot(Slot& slot) {

@@ -88,6 +88,7 @@ private:
     void waitForHead(Pass& pass);
     void showHeadProgress(Pass& pass, Slot& head);
     void handOnHead(Pass& pass);
+    static std::chrono::steady_clock::time_point handOnTime(Pass& pass);
     static void clearSlot(Slot& slot);
     void closeWindow(Pass& pass);
     void endPass(Pass& pass);

@@ -448,6 +448,23 @@ TEST(SysfsDiskRule, ReadsTheDisksFlagAndTrustsNoVirtualDisk) {
     }
 }
 
+// /sys/block lists the machine's disks: one that rotates makes the rule ask each file's
+// device; a virtual disk that calls itself rotating does not.
+TEST(SysfsDiskRule, TellsWhetherAnyDiskOfTheMachineRotates) {
+    TempDir sys;
+    EXPECT_FALSE(SysfsDiskRule(sys.path()).anyDiskRotates());  // no /sys/block at all
+    sys.mkdir("block");
+    auto disk = [&](const std::string& device, const std::string& name, const char* rotational) {
+        sys.write(device + "/queue/rotational", rotational);
+        std::filesystem::create_directory_symlink(sys / device, sys / ("block/" + name));
+    };
+    disk("devices/pci0000:00/0000:00:1d.0/nvme/nvme0/nvme0n1", "nvme0n1", "0\n");
+    disk("devices/pci0000:00/0000:00:02.0/virtio1/block/vda", "vda", "1\n");
+    EXPECT_FALSE(SysfsDiskRule(sys.path()).anyDiskRotates());
+    disk("devices/pci0000:00/0000:00:1f.2/ata1/host0/block/sda", "sda", "1\n");
+    EXPECT_TRUE(SysfsDiskRule(sys.path()).anyDiskRotates());
+}
+
 // The pool's threads read files through a descriptor table of their own; it must hold none
 // of the program's other descriptors, or a pipe whose writing end the program closes would
 // never tell its reader the end while the pool lives.
