@@ -14,14 +14,16 @@
 // "append-ms <rows> <ms>" for each batch shown while filtered, then "seconds <s>": the slowest
 // switch. hash and add
 // also print "max-stall-ms <ms>": the longest the event loop went without running a timer due
-// every millisecond, from the moment the work was handed over (for add, after the folder's
-// walk, which runs on the main thread and is printed as "intake-seconds <s>").
+// every millisecond, from the moment the work was handed over (for add, to a window already
+// shown and painted, after the folder's walk, which runs on the main thread and is printed as
+// "intake-seconds <s>").
 #include <sys/resource.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -119,6 +121,10 @@ int hash(const char* file, const char* algorithm) {
 
 int add(const char* path, std::size_t rows) {
     Window w;
+    // A user adds files to a window on screen: its first layout and paint (some 10-20 ms
+    // here) come before, not while the rows arrive.
+    (void)QTest::qWaitForWindowExposed(&w.window);
+    QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
     w.tallwick.openFile(path);
@@ -239,6 +245,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tallwick"));
     QApplication::setApplicationName(QStringLiteral("Tallwick Bench"));
+    // Every run starts from the first start's settings: what one run chose (an algorithm, a
+    // filter that hides rows) must not change what the next one measures.
+    QSettings().clear();
     if (argc == 4 && std::strcmp(argv[1], "hash") == 0) {
         return hash(argv[2], argv[3]);
     }
