@@ -2,12 +2,14 @@
 
 #include <QMetaObject>
 
+#include "ui/frame_budget.h"
+
 namespace {
 constexpr int kRefreshMs = 16;
 // The most one drain runs before the event loop gets its turn again (input, the table's
-// refresh and painting, which take some 5 ms each with many rows):
-// records that arrive faster than this are taken in over several turns.
-constexpr std::chrono::milliseconds kDrainBudget{4};
+// refresh and painting, which take some 5 ms each with many rows): records that arrive
+// faster than this are taken in over several frames.
+constexpr std::chrono::milliseconds kDrainBudget{3};
 }  // namespace
 
 QtMainThread::QtMainThread(QObject* parent)
@@ -35,12 +37,25 @@ void QtMainThread::wakeNow() {
 void QtMainThread::wakeSoon() {
     if (!refreshPosted_.exchange(true)) {
         QMetaObject::invokeMethod(
-            this, [this] { refresh_.start(); }, Qt::QueuedConnection);
+            this, [this] { refresh_.start(kRefreshMs); }, Qt::QueuedConnection);
     }
 }
 
+// The records come first: a drain takes its own budget whatever the frame has left, and the
+// rows to show get what remains of the frame's share.
 void QtMainThread::drain() {
-    if (runPendingWithin(kDrainBudget)) {
-        wakeNow();  // the rest right after the events that wait
+    const auto began = FrameBudget::Clock::now();
+    const bool more = runPendingWithin(kDrainBudget);
+    FrameBudget::ofMainLoop().spend(FrameBudget::Clock::now() - began);
+    if (more) {
+        drainNextFrame();
     }
+}
+
+// What is left waits for the next frame; a later wake-up of a worker finds the drain due.
+void QtMainThread::drainNextFrame() {
+    refreshPosted_ = true;
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(FrameBudget::ofMainLoop().untilNextFrame());
+    refresh_.start(static_cast<int>(wait.count()));
 }

@@ -50,6 +50,15 @@ void ScaledProgress::setDoubleValue(double value) {
 }
 
 void ScaledProgress::refreshContents() {
+    // QProgressBar repaints itself at once when its value changes visibly, and a repaint
+    // paints every part of the window waiting for one, the table with its new rows included,
+    // a second time before the display's own refresh. With updates off it only asks for one.
+    bar_->setUpdatesEnabled(false);
+    showValue();
+    bar_->setUpdatesEnabled(true);
+}
+
+void ScaledProgress::showValue() {
     const double span = maximum_ - minimum_;
     if (span <= 0) {
         // An empty range would turn Qt's bar into a busy indicator: show an empty bar.

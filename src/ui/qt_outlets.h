@@ -109,6 +109,8 @@ protected:
     void refreshContents() override;
 
 private:
+    void showValue();
+
     QProgressBar* bar_;
     double minimum_ = 0;
     double maximum_ = 0;

@@ -4,9 +4,12 @@
 #include <QItemSelectionModel>
 #include <algorithm>
 
+#include "ui/frame_budget.h"
+
 namespace {
-// The most rows one turn of the event loop shows.
-constexpr std::size_t kRowsATurn = 2048;
+// Rows are shown a lot at a time, as many lots as the frame's share of the window's work has
+// time for: each lot costs the view a round of bookkeeping.
+constexpr std::size_t kRowsALot = 512;
 }  // namespace
 
 QtTable::QtTable(DisplayRefresh& display, TWTableView* view, FileTableModel* model)
@@ -17,11 +20,11 @@ QtTable::QtTable(DisplayRefresh& display, TWTableView* view, FileTableModel* mod
 }
 
 void QtTable::refresh() {
-    const std::size_t shown = std::min(waitingRows_, kRowsATurn);
-    model_->appendRows(shown);
-    waitingRows_ -= shown;
+    showWaitingRows();
     if (waitingRows_ > 0) {
-        rest_.start();
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+            FrameBudget::ofMainLoop().untilNextFrame());
+        rest_.start(static_cast<int>(wait.count()));
         return;  // the row to bring into view may be among those still waiting
     }
     const auto records = static_cast<std::int64_t>(model_->recordCount());
@@ -34,6 +37,19 @@ void QtTable::refresh() {
         }
     }
     scrollTo_ = -1;
+}
+
+// Shows rows that wait, as many as this frame's share of the window's work has time for.
+void QtTable::showWaitingRows() {
+    FrameBudget& frame = FrameBudget::ofMainLoop();
+    const FrameBudget::Clock::duration share = frame.timeLeft();
+    const auto began = FrameBudget::Clock::now();
+    while (waitingRows_ > 0 && FrameBudget::Clock::now() - began < share) {
+        const std::size_t shown = std::min(waitingRows_, kRowsALot);
+        model_->appendRows(shown);
+        waitingRows_ -= shown;
+    }
+    frame.spend(FrameBudget::Clock::now() - began);
 }
 
 std::vector<std::size_t> QtTable::selectedRowIndexes() const {

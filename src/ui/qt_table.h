@@ -11,8 +11,9 @@
 // The controller's table outlet over the model and the view. Appended records are shown
 // with the display's next refresh, many rows at once: the view's cost of an insertion grows
 // with the rows it has, so a row at a time would slow a long list down to a crawl. Rows that
-// arrive faster than the display refreshes are shown a few thousand at a time, each lot in a
-// turn of the event loop of its own, so that input and painting are never held up long.
+// arrive faster than the display refreshes are shown in each frame as many as what is left of
+// the frame's share of the window's work has time for (FrameBudget), the rest in the frames
+// after, so that input and painting are never held up long.
 class QtTable : public TableView, public Refreshable {
 public:
     QtTable(DisplayRefresh& display, TWTableView* view, FileTableModel* model);
@@ -32,6 +33,7 @@ public:
     void scrollRowToVisible(std::int64_t row) override;
 
 private:
+    void showWaitingRows();
     int sectionOf(const std::string& column) const;
     void showIndicators();
 
