@@ -4,6 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/path_text.h"
+#include "worker/read_ahead.h"
 
 namespace {
 
@@ -81,6 +82,28 @@ void readInParts(const TWFileEntry& entry, const FileOpener::Opened& opened, con
     }
 }
 
+// Whether the file is read ahead on a helper thread while the calling one checksums it.
+bool readsAhead(const FileOpener::Opened& opened, const FileWatch& watch) {
+    return watch.helpers != nullptr && opened.source->canReadAt() &&
+           opened.size >= kReadAheadMinimum;
+}
+
+// Checksums the file read ahead on a helper the budget lends, or, with none free, as it comes.
+void readAheadAndDigest(const TWFileEntry& entry, FileSource& source, ChecksumAlgorithm algorithm,
+                        const FileWatch& watch, FileOutcome& outcome) {
+    struct Lent {
+        HelperBudget& budget;
+        int helpers;
+        ~Lent() { budget.giveBack(helpers); }
+    } lent{*watch.helpers, watch.helpers->take(1)};
+    if (lent.helpers == 0) {
+        readAndDigest(entry, source, algorithm, watch, outcome);
+        return;
+    }
+    ReadAheadSource ahead(source);
+    readAndDigest(entry, ahead, algorithm, watch, outcome);
+}
+
 void openAndDigest(const TWFileEntry& entry, ChecksumAlgorithm algorithm, FileOpener& opener,
                    const FileWatch& watch, FileOutcome& outcome) {
     outcome.size = fileSizeWithoutFollowingLink(entry.filepath()).value_or(0);
@@ -102,6 +125,8 @@ void openAndDigest(const TWFileEntry& entry, ChecksumAlgorithm algorithm, FileOp
     }
     if (readsInParts(algorithm, opened, watch)) {
         readInParts(entry, opened, watch, outcome);
+    } else if (readsAhead(opened, watch)) {
+        readAheadAndDigest(entry, *opened.source, algorithm, watch, outcome);
     } else {
         readAndDigest(entry, *opened.source, algorithm, watch, outcome);
     }

@@ -32,6 +32,7 @@
 #include "worker/crc_in_parts.h"
 #include "worker/disk_rule.h"
 #include "worker/file_checksum.h"
+#include "worker/read_ahead.h"
 #include "worker/thread_pool.h"
 
 namespace {
@@ -419,6 +420,72 @@ TEST(CrcInParts, AFileThatChangesFailsOrStopsAsItShould) {
     MemorySource stopped(bytes);
     EXPECT_EQ(crcInParts(stopped, size, budget, stopping).ending, PartsOutcome::Ending::stopped);
     EXPECT_EQ(budget.take(99), 4);
+}
+
+// All that a source read ahead hands out, in pieces of 1 to kPieceSize bytes, with how it
+// ended.
+std::pair<std::string, FileSource::Read> readWhole(FileSource& source) {
+    std::string bytes;
+    const unsigned char* piece = nullptr;
+    std::size_t length = 0;
+    FileSource::Read read = FileSource::Read::piece;
+    while ((read = source.next(piece, length)) == FileSource::Read::piece) {
+        EXPECT_GE(length, 1u);
+        EXPECT_LE(length, FileSource::kPieceSize);
+        bytes.append(reinterpret_cast<const char*>(piece), length);
+    }
+    return {bytes, read};
+}
+
+// The bytes come whole and in order for sizes around the read-ahead's buffers (256 KiB, four
+// in the ring), a failed read ends them with the system's reason, and a reader left half way
+// stops.
+TEST(ReadAhead, HandsOutTheFileInOrderThenItsEndOrItsFailure) {
+    constexpr std::uint64_t kBuffer = 256 << 10;
+    const std::string all = patternOf(9 * kBuffer + 3);
+    for (const std::uint64_t size :
+         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{1024}, kBuffer - 1, kBuffer,
+          kBuffer + 1, 4 * kBuffer, 9 * kBuffer + 3}) {
+        SCOPED_TRACE(size);
+        MemorySource memory(all.substr(0, size));
+        ReadAheadSource ahead(memory);
+        const auto [bytes, read] = readWhole(ahead);
+        EXPECT_EQ(read, FileSource::Read::end);
+        EXPECT_TRUE(bytes == all.substr(0, size));
+    }
+    MemorySource failing(all);
+    failing.failAt = 3 * kBuffer + 5;
+    {
+        ReadAheadSource ahead(failing);
+        const auto [bytes, read] = readWhole(ahead);
+        EXPECT_EQ(read, FileSource::Read::error);
+        EXPECT_EQ(ahead.errorReason(), std::strerror(EIO));
+        EXPECT_TRUE(bytes == all.substr(0, 3 * kBuffer));
+    }
+    MemorySource left(all);
+    ReadAheadSource ahead(left);
+    const unsigned char* piece = nullptr;
+    std::size_t length = 0;
+    ASSERT_EQ(ahead.next(piece, length), FileSource::Read::piece);  // then it goes away
+}
+
+// A large file read ahead on a helper gives the checksum of its bytes, in each algorithm.
+TEST(ReadAhead, ALargeFileReadAheadHasTheChecksumOfItsBytes) {
+    TempDir dir;
+    const std::string bytes = patternOf(static_cast<std::size_t>(kReadAheadMinimum) + 4099);
+    const std::string path = dir.write("large.bin", bytes);
+    PosixFileOpener opener;
+    for (const ChecksumAlgorithm algorithm :
+         {ChecksumAlgorithm::CRC32, ChecksumAlgorithm::MD5, ChecksumAlgorithm::SHA1}) {
+        HelperBudget budget(1);
+        FileWatch watch;
+        watch.helpers = &budget;
+        const FileOutcome outcome = checksumFile(
+            *TWFileEntry::make(images::pending(), path, "", ""), algorithm, opener, watch);
+        ASSERT_NE(outcome.record, nullptr);
+        EXPECT_EQ(outcome.record->result(), checksumOf(algorithm, bytes));
+        EXPECT_EQ(budget.take(9), 1) << "the helper is given back";
+    }
 }
 
 // The kernel's word on rotation, read from a folder laid out as /sys is.
