@@ -37,17 +37,23 @@ void QtMainThread::wakeNow() {
 void QtMainThread::wakeSoon() {
     if (!refreshPosted_.exchange(true)) {
         QMetaObject::invokeMethod(
-            this, [this] { refresh_.start(kRefreshMs); }, Qt::QueuedConnection);
+            this, [this] { refresh_.start(untilNextFrame()); }, Qt::QueuedConnection);
     }
 }
 
-// The records come first: a drain takes its own budget whatever the frame has left, and the
-// rows to show get what remains of the frame's share.
+// The records come first: a drain takes its own budget whatever the frame has left, and goes
+// on in the same frame while its share lasts; the rows to show get what remains.
 void QtMainThread::drain() {
+    FrameBudget& frame = FrameBudget::ofMainLoop();
     const auto began = FrameBudget::Clock::now();
     const bool more = runPendingWithin(kDrainBudget);
-    FrameBudget::ofMainLoop().spend(FrameBudget::Clock::now() - began);
-    if (more) {
+    frame.spend(FrameBudget::Clock::now() - began);
+    if (!more) {
+        return;
+    }
+    if (frame.timeLeft() > FrameBudget::Clock::duration::zero()) {
+        wakeNow();
+    } else {
         drainNextFrame();
     }
 }
@@ -55,7 +61,12 @@ void QtMainThread::drain() {
 // What is left waits for the next frame; a later wake-up of a worker finds the drain due.
 void QtMainThread::drainNextFrame() {
     refreshPosted_ = true;
-    const auto wait =
-        std::chrono::ceil<std::chrono::milliseconds>(FrameBudget::ofMainLoop().untilNextFrame());
-    refresh_.start(static_cast<int>(wait.count()));
+    refresh_.start(untilNextFrame());
+}
+
+// Milliseconds until the display's next frame begins, rounded up.
+int QtMainThread::untilNextFrame() {
+    return static_cast<int>(
+        std::chrono::ceil<std::chrono::milliseconds>(FrameBudget::ofMainLoop().untilNextFrame())
+            .count());
 }

@@ -39,12 +39,15 @@ void QtTable::refresh() {
     scrollTo_ = -1;
 }
 
-// Shows rows that wait, as many as this frame's share of the window's work has time for.
+// Shows rows that wait, as many as this frame's share of the window's work has time for, and
+// one lot at least, so that the table moves on while records pour in.
 void QtTable::showWaitingRows() {
     FrameBudget& frame = FrameBudget::ofMainLoop();
     const FrameBudget::Clock::duration share = frame.timeLeft();
     const auto began = FrameBudget::Clock::now();
-    while (waitingRows_ > 0 && FrameBudget::Clock::now() - began < share) {
+    bool first = true;
+    while (waitingRows_ > 0 && (first || FrameBudget::Clock::now() - began < share)) {
+        first = false;
         const std::size_t shown = std::min(waitingRows_, kRowsALot);
         model_->appendRows(shown);
         waitingRows_ -= shown;
