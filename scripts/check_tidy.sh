@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: check_tidy.sh BUILD_DIR}
 mapfile -t files < <(git ls-files --cached --others --exclude-standard -- \
-    'src/model/*.cpp' 'src/checksum/*.cpp' 'src/intake/*.cpp' 'src/controller/*.cpp' | sort -u)
+    'src/model/*.cpp' 'src/checksum/*.cpp' 'src/intake/*.cpp' 'src/controller/*.cpp' \
+    'src/worker/*.cpp' 'src/platform/*.cpp' | sort -u)
 printf '%s\n' "${files[@]}" |
     xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet 2>/dev/null >"$build/clang-tidy.log" || {
     cat "$build/clang-tidy.log"

@@ -12,7 +12,7 @@ namespace {
 char firstCharacterOf(const std::string& path) {
     std::ifstream in(path);
     char c = 0;
-    return in.get(c) ? c : 0;
+    return in.get(c) ? c : '\0';
 }
 
 // Whether the device is a disk of a virtual machine (virtio or Xen): their drivers call every
