@@ -2,8 +2,11 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 
 ThreadPool::ThreadPool(int threads) {
@@ -49,9 +52,22 @@ void ThreadPool::useOwnDescriptorTable() {
 #endif
 }
 
+// With every core checksumming, the window's thread and the pass that orders the records
+// would wait for a core behind the pool's threads, and the window stall while rows arrive.
+// The pool's threads run a few steps nicer than the thread that made them (on Linux a nice
+// value is each thread's own): when cores are spare, they run as fast as before.
+void ThreadPool::yieldToTheRestOfTheProgram() {
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0) {
+        (void)::setpriority(PRIO_PROCESS, 0, std::min(own + kNicer, 19));
+    }
+}
+
 void ThreadPool::run() {
     ::pthread_setname_np(::pthread_self(), "tallwick-hash");
     useOwnDescriptorTable();
+    yieldToTheRestOfTheProgram();
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
         wake_.wait(guard, [this] { return ending_ || !tasks_.empty(); });

@@ -18,9 +18,12 @@ public:
 
     void submit(std::function<void()> task);
     int size() const { return static_cast<int>(threads_.size()); }
+    // How much nicer than the thread that made it a thread of the pool runs.
+    static constexpr int kNicer = 5;
 
 private:
     static void useOwnDescriptorTable();
+    static void yieldToTheRestOfTheProgram();
     void run();
 
     std::mutex lock_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -560,6 +561,21 @@ TEST(ThreadPool, HoldsNoDescriptorOfTheRestOfTheProgram) {
     char byte = 0;
     EXPECT_EQ(::read(ends[0], &byte, 1), 0);
     ::close(ends[0]);
+}
+
+// The pool's threads give way to the rest of the program: they run nicer than the thread
+// that made them.
+TEST(ThreadPool, ItsThreadsRunNicerThanTheThreadThatMadeThem) {
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    std::atomic<int> seen{-100};
+    {
+        ThreadPool pool(1);
+        pool.submit([&seen] { seen = ::getpriority(PRIO_PROCESS, 0); });
+    }
+    EXPECT_EQ(seen.load(), std::min(own + ThreadPool::kNicer, 19));
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), own) << "the test's own thread is as it was";
 }
 
 }  // namespace
