@@ -19,7 +19,8 @@ FrameBudget::Clock::duration FrameBudget::timeLeft() {
     return spent_ >= share ? Clock::duration::zero() : share - spent_;
 }
 
-FrameBudget::Clock::duration FrameBudget::untilNextFrame() const {
+int FrameBudget::msUntilNextFrame() const {
     const Clock::duration intoFrame = (Clock::now() - origin_) % kFrame;
-    return Clock::duration(kFrame) - intoFrame;
+    const Clock::duration left = Clock::duration(kFrame) - intoFrame;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }

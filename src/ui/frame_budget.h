@@ -18,8 +18,8 @@ public:
 
     // What is left of this frame's share; zero when it is spent.
     Clock::duration timeLeft();
-    // How long until the next frame begins.
-    Clock::duration untilNextFrame() const;
+    // How long until the next frame begins, in whole milliseconds rounded up (for a timer).
+    int msUntilNextFrame() const;
     // Counts `spent` against this frame's share.
     void spend(Clock::duration spent) { spent_ += spent; }
 

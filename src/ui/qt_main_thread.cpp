@@ -37,7 +37,8 @@ void QtMainThread::wakeNow() {
 void QtMainThread::wakeSoon() {
     if (!refreshPosted_.exchange(true)) {
         QMetaObject::invokeMethod(
-            this, [this] { refresh_.start(untilNextFrame()); }, Qt::QueuedConnection);
+            this, [this] { refresh_.start(FrameBudget::ofMainLoop().msUntilNextFrame()); },
+            Qt::QueuedConnection);
     }
 }
 
@@ -61,12 +62,5 @@ void QtMainThread::drain() {
 // What is left waits for the next frame; a later wake-up of a worker finds the drain due.
 void QtMainThread::drainNextFrame() {
     refreshPosted_ = true;
-    refresh_.start(untilNextFrame());
-}
-
-// Milliseconds until the display's next frame begins, rounded up.
-int QtMainThread::untilNextFrame() {
-    return static_cast<int>(
-        std::chrono::ceil<std::chrono::milliseconds>(FrameBudget::ofMainLoop().untilNextFrame())
-            .count());
+    refresh_.start(FrameBudget::ofMainLoop().msUntilNextFrame());
 }

@@ -21,7 +21,6 @@ private:
     void wakeSoon();
     void drain();
     void drainNextFrame();
-    static int untilNextFrame();
 
     std::atomic<bool> drainPosted_{false};
     std::atomic<bool> refreshPosted_{false};

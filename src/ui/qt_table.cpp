@@ -15,16 +15,13 @@ constexpr std::size_t kRowsALot = 512;
 QtTable::QtTable(DisplayRefresh& display, TWTableView* view, FileTableModel* model)
     : display_(display), view_(view), model_(model) {
     rest_.setSingleShot(true);
-    rest_.setInterval(0);
     QObject::connect(&rest_, &QTimer::timeout, [this] { refresh(); });
 }
 
 void QtTable::refresh() {
     showWaitingRows();
     if (waitingRows_ > 0) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-            FrameBudget::ofMainLoop().untilNextFrame());
-        rest_.start(static_cast<int>(wait.count()));
+        rest_.start(FrameBudget::ofMainLoop().msUntilNextFrame());
         return;  // the row to bring into view may be among those still waiting
     }
     const auto records = static_cast<std::int64_t>(model_->recordCount());

@@ -38,9 +38,12 @@ bool SysfsDiskRule::isRotating(std::uint64_t device) {
 }
 
 bool SysfsDiskRule::anyDiskRotates() {
+    // A listing that fails, at once or half way, tells of no rotating disk (as a device the
+    // kernel says nothing of does not rotate); it never throws on the worker's thread.
     std::error_code error;
-    for (const auto& disk : std::filesystem::directory_iterator(sysfs_ + "/block", error)) {
-        if (diskRotates(disk.path().string())) {
+    std::filesystem::directory_iterator disk(sysfs_ + "/block", error);
+    for (; !error && disk != std::filesystem::directory_iterator(); disk.increment(error)) {
+        if (diskRotates(disk->path().string())) {
             return true;
         }
     }
