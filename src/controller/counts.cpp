@@ -1,20 +1,5 @@
 #include "controller/counts.h"
 
-RecordState classify(const TWFileEntry& record) {
-    const std::string& result = record.result();
-    const std::string& expected = record.expected();
-    if (result == sentinels::missing || result == sentinels::unreadable) {
-        return RecordState::error;
-    }
-    if (expected == sentinels::unknown) {
-        return RecordState::error;
-    }
-    if (expected != result) {
-        return RecordState::failed;
-    }
-    return RecordState::verified;
-}
-
 const Counts& RecordCounter::update(const RecordList& records) {
     if (records.revision() != revision_ || records.size() < counts_.files) {
         counts_ = Counts();

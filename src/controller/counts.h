@@ -6,12 +6,10 @@
 #include "model/file_entry.h"
 #include "model/record_list.h"
 
-// What the counters make of one record. The first rule that applies counts it:
-// a result of "Missing" or "Unreadable", or an expected value of "Unknown (not recognized)",
-// is an error; an expected value that differs from the result (exactly, case included) is a
-// failure; anything else is verified.
-enum class RecordState { verified, failed, error };
-RecordState classify(const TWFileEntry& record);
+// What the counters make of one record (the rule stands beside RecordState).
+inline RecordState classify(const TWFileEntry& record) {
+    return record.state();
+}
 
 struct Counts {
     std::size_t files = 0;

@@ -1,6 +1,7 @@
 #include "model/file_entry.h"
 
 #include <algorithm>
+#include <limits>
 
 Properties::Properties(std::vector<PropertyValue> values, const std::vector<std::string>& keys) {
     const std::size_t n = std::min(values.size(), keys.size());
@@ -72,6 +73,7 @@ void TWFileEntry::setProperties(const Properties& properties) {
         return;
     }
     properties_ = properties;
+    settleSummary();
 }
 
 void TWFileEntry::setProperties(Properties&& properties) {
@@ -79,6 +81,20 @@ void TWFileEntry::setProperties(Properties&& properties) {
         return;
     }
     properties_ = std::move(properties);
+    settleSummary();
+}
+
+void TWFileEntry::settleSummary() {
+    const std::string& got = result();
+    const std::string& wanted = expected();
+    if (got == sentinels::missing || got == sentinels::unreadable || wanted == sentinels::unknown) {
+        summary_.state = RecordState::error;
+    } else {
+        summary_.state = wanted == got ? RecordState::verified : RecordState::failed;
+    }
+    constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
+    summary_.expectedBytes = static_cast<std::uint32_t>(std::min(wanted.size(), most));
+    summary_.resultBytes = static_cast<std::uint32_t>(std::min(got.size(), most));
 }
 
 const std::vector<std::string>& TWFileEntry::defaultKeys() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ inline constexpr std::string_view unknown = "Unknown (not recognized)";  // in "
 }  // namespace sentinels
 
 using PropertyValue = std::variant<ImageName, std::string>;
+
+// What the counters make of one record. The first rule that applies counts it:
+// a result of "Missing" or "Unreadable", or an expected value of "Unknown (not recognized)",
+// is an error; an expected value that differs from the result (exactly, case included) is a
+// failure; anything else is verified.
+enum class RecordState : std::uint8_t { verified, failed, error };
 
 // A record's dictionary: key text to value. Keys keep the order in which they were given.
 class Properties {
@@ -96,8 +103,23 @@ public:
     const std::string& expected() const { return text(keys::expected); }
     const std::string& result() const { return text(keys::result); }
     const std::string& reason() const { return reason_; }
+    // The state its values give it, and the lengths in bytes of its two checksum texts,
+    // settled when the dictionary is set: the window counts, filters and measures records by
+    // them without reading their texts again.
+    RecordState state() const { return summary_.state; }
+    std::size_t expectedBytes() const { return summary_.expectedBytes; }
+    std::size_t resultBytes() const { return summary_.resultBytes; }
 
 private:
+    void settleSummary();
+
+    // First, beside the record's reference count: what the window reads of every record.
+    struct Summary {
+        RecordState state = RecordState::verified;
+        std::uint32_t expectedBytes = 0;
+        std::uint32_t resultBytes = 0;
+    };
+    Summary summary_;
     Properties properties_;
     std::string reason_;
 };

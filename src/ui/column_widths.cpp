@@ -95,7 +95,7 @@ void ColumnWidths::measureRows(std::size_t first, std::size_t last) {
         return;
     }
     for (int section : kChecksumSections) {
-        int widest = std::max(needed_[section], titleWidth(section));
+        int widest = std::max(needed_[section], titleWidth_[section]);
         const QFontMetrics cell(fontOf(model_->recordData(first, section, Qt::FontRole)));
         const int widestCharacter = std::max(1, cell.maxWidth());
         for (std::size_t row = first; row <= last; ++row) {
@@ -116,6 +116,7 @@ void ColumnWidths::measureAll() {
     const QFontMetrics digits(fontOf(QFont(QStringLiteral("monospace"))));
     for (int section : kChecksumSections) {
         needed_[section] = digits.horizontalAdvance(QStringLiteral("00000000")) + kCellPadding;
+        titleWidth_[section] = titleWidth(section);
     }
     if (model_->recordCount() > 0) {
         measureRows(0, model_->recordCount() - 1);

@@ -47,9 +47,10 @@ private:
     FileTableModel* model_;
     QHeaderView* header_;
     QObject* viewport_ = nullptr;
-    std::array<int, 4> needed_{};     // the widest value of each checksum column
-    std::size_t measuredRows_ = 0;    // the records needed_ was measured over
-    std::array<int, 4> userWidth_{};  // 0: the column is laid out by fit()
+    std::array<int, 4> needed_{};      // the widest value of each checksum column
+    std::size_t measuredRows_ = 0;     // the records needed_ was measured over
+    std::array<int, 4> titleWidth_{};  // of each checksum column's title, as measureAll found
+    std::array<int, 4> userWidth_{};   // 0: the column is laid out by fit()
     int statusWidth_ = kStatusWidth;
     bool fitting_ = false;
 };

@@ -73,7 +73,12 @@ std::size_t FileTableModel::recordTextBytes(std::size_t row, int column) const {
         column >= columnCount()) {
         return 0;
     }
-    return controller_->records[row]->text(columnKeys()[static_cast<std::size_t>(column)]).size();
+    const TWFileEntry& record = *controller_->records[row];
+    const std::string& key = columnKeys()[static_cast<std::size_t>(column)];
+    if (key == keys::expected) {
+        return record.expectedBytes();
+    }
+    return key == keys::result ? record.resultBytes() : record.text(key).size();
 }
 
 // An error record's tooltip says why, below what the cell's tooltip shows.

@@ -54,6 +54,28 @@ TEST(FileEntry, SetPropertiesCopiesTheCallersDictionary) {
     EXPECT_EQ(entry.status(), images::error());
 }
 
+// The state and the checksums' lengths are settled when the dictionary is set, copied or
+// taken over, and follow a dictionary set again.
+TEST(FileEntry, SummaryFollowsTheDictionarySet) {
+    TWFileEntry entry;
+    EXPECT_EQ(entry.state(), RecordState::verified);
+    const Properties missing(
+        {images::error(), std::string("/x"), std::string("AB"), std::string("Missing")},
+        entry.defaultKeys());
+    entry.setProperties(missing);
+    EXPECT_EQ(entry.state(), RecordState::error);
+    entry.setProperties(
+        Properties({images::mismatch(), std::string("/x"), std::string("AB"), std::string("AC")},
+                   entry.defaultKeys()));
+    EXPECT_EQ(entry.state(), RecordState::failed);
+    EXPECT_EQ(entry.expectedBytes(), 2U);
+    EXPECT_EQ(entry.resultBytes(), 2U);
+    const FileEntryRef made = TWFileEntry::make(images::ok(), "/x", "", "ABCD1234");
+    EXPECT_EQ(made->state(), RecordState::failed);
+    EXPECT_EQ(made->expectedBytes(), 0U);
+    EXPECT_EQ(made->resultBytes(), 8U);
+}
+
 TEST(FileEntry, LookupByNameGivesStoredValuesAndNoneForOtherNames) {
     FileEntryRef entry =
         TWFileEntry::make(images::mismatch(), "/deep/folder/file name.bin", "0000ABCD", "DEADBEEF");
