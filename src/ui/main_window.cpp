@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "controller/tallwick.h"
+#include "ui/cell_style.h"
 #include "ui/column_widths.h"
 #include "ui/eliding_label.h"
 #include "ui/filter_bar.h"
@@ -186,6 +187,7 @@ void TWMainWindow::buildWidgets() {
     tableView_fileList->setAccessibleName(tr("Files"));
     tableView_fileList->setPlaceholderText(tr("Drop files or folders here, or click Add"));
     tableView_fileList->setModel(model_);
+    tableView_fileList->setItemDelegate(new CellDelegate(tableView_fileList));
     tableView_fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableView_fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tableView_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
