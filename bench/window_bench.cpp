@@ -5,6 +5,7 @@
 //                                           progress display shown) to its row
 //   window_bench add PATH ROWS              seconds from opening PATH until ROWS rows stand
 //   window_bench rows N                     N rows appended one by one, then a header sort
+//   window_bench paint N                    N rows, then the table's viewport repainted
 //   window_bench filter N                   N rows, then the filter switched between its
 //                                           toggles and a name, with and without every row
 //                                           selected; then batches appended while filtered
@@ -16,7 +17,8 @@
 // also print "max-stall-ms <ms>": the longest the event loop went without running a timer due
 // every millisecond, from the moment the work was handed over (for add, to a window already
 // shown and painted, after the folder's walk, which runs on the main thread and is printed as
-// "intake-seconds <s>").
+// "intake-seconds <s>"); add also prints "main-thread-cpu-ms <ms>", the processor time the
+// window's thread spent meanwhile.
 #include <sys/resource.h>
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <ctime>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,8 +37,10 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "controller/tallwick.h"
+#include "platform/heap_growth.h"
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
 #include "ui/start_settings.h"
@@ -46,6 +51,13 @@ long peakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The processor time the calling thread has used.
+double threadCpuMs() {
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) * 1e3 + static_cast<double>(spent.tv_nsec) / 1e6;
 }
 
 // How late the event loop gets round to a timer that is due every millisecond: the longest
@@ -131,11 +143,13 @@ int add(const char* path, std::size_t rows) {
     const double intake = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     StallMeter stalls;
     stalls.start();
+    const double cpuBefore = threadCpuMs();
     w.runUntilRows(rows);
     std::printf(
-        "seconds %.4f\nrows %zu\nintake-seconds %.4f\nmax-stall-ms %.1f\npeak-rss-kib %ld\n",
+        "seconds %.4f\nrows %zu\nintake-seconds %.4f\nmax-stall-ms %.1f\npeak-rss-kib %ld\n"
+        "main-thread-cpu-ms %.1f\n",
         static_cast<double>(clock.nsecsElapsed()) / 1e9, w.tallwick.records.size(), intake,
-        stalls.longestStallMs(), peakRssKiB());
+        stalls.longestStallMs(), peakRssKiB(), threadCpuMs() - cpuBefore);
     return 0;
 }
 
@@ -238,9 +252,36 @@ int filter(std::size_t n) {
     return 0;
 }
 
+// The table's paint with `n` rows, scrolled to its end as while rows arrive: the median of
+// 200 repaints of its viewport.
+int paint(std::size_t n) {
+    Window w;
+    w.window.resize(820, 520);
+    w.window.show();
+    (void)QTest::qWaitForWindowExposed(&w.window);
+    appendMixedRows(w.tallwick, 0, n);
+    w.window.refreshDisplay();
+    QCoreApplication::processEvents();
+    w.window.tableView()->scrollToBottom();
+    QCoreApplication::processEvents();
+    QWidget* viewport = w.window.tableView()->viewport();
+    std::vector<double> ms;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        viewport->repaint();
+        ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    std::printf("paint-ms %.3f\nseconds %.6f\n", median, median / 1e3);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    growHeapsInLargeSteps();  // as the program does, first thing
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tallwick"));
@@ -257,10 +298,14 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "rows") == 0) {
         return rows(std::strtoull(argv[2], nullptr, 10));
     }
+    if (argc == 3 && std::strcmp(argv[1], "paint") == 0) {
+        return paint(std::strtoull(argv[2], nullptr, 10));
+    }
     if (argc == 3 && std::strcmp(argv[1], "filter") == 0) {
         return filter(std::strtoull(argv[2], nullptr, 10));
     }
-    std::fprintf(stderr,
-                 "usage: window_bench hash FILE ALGORITHM | add PATH ROWS | rows N | filter N\n");
+    std::fprintf(
+        stderr,
+        "usage: window_bench hash FILE ALGORITHM | add PATH ROWS | rows N | paint N | filter N\n");
     return 2;
 }

@@ -1,6 +1,7 @@
 #include "ui/qt_main_thread.h"
 
 #include <QMetaObject>
+#include <algorithm>
 
 #include "ui/frame_budget.h"
 
@@ -8,8 +9,10 @@ namespace {
 constexpr int kRefreshMs = 16;
 // The most one drain runs before the event loop gets its turn again (input, the table's
 // refresh and painting, which take some 5 ms each with many rows): records that arrive
-// faster than this are taken in over several frames.
-constexpr std::chrono::milliseconds kDrainBudget{3};
+// faster than this are taken in over several frames. A drain whose frame has spent its
+// share still runs for the least, so that records move on however busy the window is.
+constexpr std::chrono::microseconds kDrainBudget{3000};
+constexpr std::chrono::microseconds kDrainLeast{1000};
 }  // namespace
 
 QtMainThread::QtMainThread(QObject* parent)
@@ -42,12 +45,15 @@ void QtMainThread::wakeSoon() {
     }
 }
 
-// The records come first: a drain takes its own budget whatever the frame has left, and goes
-// on in the same frame while its share lasts; the rows to show get what remains.
+// The records come first: a drain takes what the frame's share has left, the least at least,
+// and goes on in the same frame while the share lasts; the rows to show get what remains.
 void QtMainThread::drain() {
     FrameBudget& frame = FrameBudget::ofMainLoop();
+    const auto budget =
+        std::clamp(std::chrono::duration_cast<std::chrono::microseconds>(frame.timeLeft()),
+                   kDrainLeast, kDrainBudget);
     const auto began = FrameBudget::Clock::now();
-    const bool more = runPendingWithin(kDrainBudget);
+    const bool more = runPendingWithin(budget);
     frame.spend(FrameBudget::Clock::now() - began);
     if (!more) {
         return;

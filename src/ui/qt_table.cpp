@@ -9,7 +9,7 @@
 namespace {
 // Rows are shown a lot at a time, as many lots as the frame's share of the window's work has
 // time for: each lot costs the view a round of bookkeeping.
-constexpr std::size_t kRowsALot = 512;
+constexpr std::size_t kRowsALot = 128;
 }  // namespace
 
 QtTable::QtTable(DisplayRefresh& display, TWTableView* view, FileTableModel* model)
