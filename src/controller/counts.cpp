@@ -6,6 +6,7 @@ const Counts& RecordCounter::update(const RecordList& records) {
         revision_ = records.revision();
     }
     while (counts_.files < records.size()) {
+        records.prefetch(counts_.files + RecordList::kPrefetchDistance);
         counts_.add(classify(*records[counts_.files]));
     }
     return counts_;

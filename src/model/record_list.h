@@ -20,6 +20,16 @@ public:
 
     void append(FileEntryRef record) { records_.push_back(std::move(record)); }
 
+    // Asks the processor for `row`'s record ahead of its use (nothing past the end). Records
+    // are made on other threads: a walk over many of them otherwise waits on memory for each.
+    // A walk asks for the record kPrefetchDistance rows ahead of the one it reads.
+    static constexpr std::size_t kPrefetchDistance = 8;
+    void prefetch(std::size_t row) const {
+        if (row < records_.size()) {
+            __builtin_prefetch(records_[row].get());
+        }
+    }
+
     void clear() {
         records_.clear();
         ++revision_;

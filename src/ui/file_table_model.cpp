@@ -161,11 +161,13 @@ void FileTableModel::appendRows(std::size_t count) {
     }
     const std::size_t end = std::min(states_.size() + count, controller_->records.size());
     std::vector<std::size_t> kept;
+    const RecordList& records = controller_->records;
     for (std::size_t record = states_.size(); record < end; ++record) {
-        const RecordState state = classify(*controller_->records[record]);
+        records.prefetch(record + RecordList::kPrefetchDistance);
+        const RecordState state = classify(*records[record]);
         states_.push_back(state);
         counts_.add(state);
-        if (filter_.keeps(*controller_->records[record], state)) {
+        if (filter_.keeps(*records[record], state)) {
             kept.push_back(record);
         }
     }
