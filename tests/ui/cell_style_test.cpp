@@ -1,12 +1,14 @@
 // The cells' style, offscreen: it places and draws every cell exactly as the application's
 // style does.
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
+#include <utility>
 
 #include "ui/cell_style.h"
 #include "window_test_main.h"
@@ -103,8 +105,11 @@ QStandardItemModel* makeModel(QObject* parent) {
     const QFont digits(QStringLiteral("monospace"));
     for (int row = 0; row < 14; ++row) {
         QList<QStandardItem*> items;
+        // Long names are elided, short ones drawn whole.
         auto* name = new QStandardItem(
-            QStringLiteral("/home/user/folder %1/a rather long file name %1.bin").arg(row));
+            row % 2 == 0
+                ? QStringLiteral("/home/user/folder %1/a rather long file name %1.bin").arg(row)
+                : QStringLiteral("name %1.bin").arg(row));
         if (row % 3 == 0) {
             name->setIcon(anIcon());
         }
@@ -143,8 +148,15 @@ QImage drawn(QTableView& view) {
 }  // namespace
 
 void CellStyleTest::drawsTheTableAsQtsDelegateDoes() {
-    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+    // Rows of the style's height, and taller by an odd number of pixels: the text is centred
+    // in them as the style centres it.
+    for (const auto& [direction, rowHeight] :
+         {std::pair{Qt::LeftToRight, 0}, std::pair{Qt::RightToLeft, 0},
+          std::pair{Qt::LeftToRight, 31}}) {
         QTableView view;
+        if (rowHeight > 0) {
+            view.verticalHeader()->setDefaultSectionSize(rowHeight);
+        }
         view.setLayoutDirection(direction);
         view.setModel(makeModel(&view));
         view.setAlternatingRowColors(true);
