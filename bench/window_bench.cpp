@@ -41,6 +41,7 @@
 
 #include "controller/tallwick.h"
 #include "platform/heap_growth.h"
+#include "platform/scheduler_turns.h"
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
 #include "ui/start_settings.h"
@@ -282,6 +283,7 @@ int paint(std::size_t n) {
 
 int main(int argc, char** argv) {
     growHeapsInLargeSteps();  // as the program does, first thing
+    askForShortTurns();       // as the window does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tallwick"));

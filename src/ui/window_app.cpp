@@ -8,6 +8,7 @@
 
 #include "controller/tallwick.h"
 #include "platform/file_system.h"
+#include "platform/scheduler_turns.h"
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
 #include "ui/single_instance.h"
@@ -53,6 +54,7 @@ void bringForward(QWidget& window) {
 }  // namespace
 
 extern "C" int tallwick_window_main(int argc, char** argv) {
+    askForShortTurns();  // before Qt or the controller start a thread
     // A window of this user's already running takes the files, and this process is done;
     // when the command line has no options for Qt, that is settled before any GUI starts.
     std::optional<QApplication> application;

@@ -1,4 +1,5 @@
 #include "worker/thread_pool.h"
+#include "platform/scheduler_turns.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -57,6 +58,7 @@ void ThreadPool::useOwnDescriptorTable() {
 // The pool's threads run a few steps nicer than the thread that made them (on Linux a nice
 // value is each thread's own): when cores are spare, they run as fast as before.
 void ThreadPool::yieldToTheRestOfTheProgram() {
+    takeDefaultTurns();  // the window's thread may have asked for short ones
     errno = 0;
     const int own = ::getpriority(PRIO_PROCESS, 0);
     if (errno == 0) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -28,6 +29,7 @@
 #include "main_loop.h"
 #include "platform/main_thread.h"
 #include "platform/queued_main_thread.h"
+#include "platform/scheduler_turns.h"
 #include "recording_window.h"
 #include "temp_dir.h"
 #include "worker/crc_in_parts.h"
@@ -576,6 +578,34 @@ TEST(ThreadPool, ItsThreadsRunNicerThanTheThreadThatMadeThem) {
     }
     EXPECT_EQ(seen.load(), std::min(own + ThreadPool::kNicer, 19));
     EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), own) << "the test's own thread is as it was";
+}
+
+// The window's thread asks for short turns, which the threads it makes inherit; the pool's
+// threads take the default ones back (else each would take the core from the window at once
+// whenever it woke). Asking keeps the thread's nice value.
+TEST(ThreadPool, ItsThreadsTakeTheDefaultTurnsThoughTheirMakerAskedForShortOnes) {
+    std::uint64_t defaultTurn = 0;
+    std::uint64_t shortTurn = 0;
+    std::uint64_t poolTurn = 0;
+    int niceBefore = 0;
+    int niceAfter = 0;
+    std::thread maker([&] {
+        defaultTurn = turnNanoseconds();
+        (void)::setpriority(PRIO_PROCESS, 0, std::min(::getpriority(PRIO_PROCESS, 0) + 3, 19));
+        niceBefore = ::getpriority(PRIO_PROCESS, 0);
+        askForShortTurns();
+        niceAfter = ::getpriority(PRIO_PROCESS, 0);
+        shortTurn = turnNanoseconds();
+        ThreadPool pool(1);
+        pool.submit([&poolTurn] { poolTurn = turnNanoseconds(); });
+    });
+    maker.join();
+    EXPECT_EQ(niceAfter, niceBefore);
+    if (shortTurn == defaultTurn) {
+        GTEST_SKIP() << "this kernel keeps no turn length per thread";
+    }
+    EXPECT_LT(shortTurn, defaultTurn);
+    EXPECT_EQ(poolTurn, defaultTurn);
 }
 
 }  // namespace
