@@ -27,6 +27,7 @@
 #include "ui/eliding_label.h"
 #include "ui/filter_bar.h"
 #include "ui/icons.h"
+#include "ui/paint_warm_up.h"
 #include "ui/table_menu.h"
 
 namespace {
@@ -594,6 +595,10 @@ void TWMainWindow::showMainWindow() {
     show();
     raise();
     activateWindow();
+    if (!paintingWarmedUp_) {
+        paintingWarmedUp_ = true;
+        warmUpPainting(tableView_fileList);
+    }
 }
 
 void TWMainWindow::closeEvent(QCloseEvent* event) {

@@ -102,6 +102,7 @@ private:
     FileTableModel* model_ = nullptr;
     ColumnWidths* columnWidths_ = nullptr;  // owned by the table
     TableMenu* tableMenu_ = nullptr;        // owned by the table
+    bool paintingWarmedUp_ = false;
 
     QAction* action_add = nullptr;
     QAction* action_remove = nullptr;
