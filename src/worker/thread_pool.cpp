@@ -1,5 +1,4 @@
 #include "worker/thread_pool.h"
-#include "platform/scheduler_turns.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -9,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+
+#include "platform/scheduler_turns.h"
 
 ThreadPool::ThreadPool(int threads) {
     threads_.reserve(static_cast<std::size_t>(threads));
