@@ -41,7 +41,7 @@ std::string reasonForScripts(const TWFileEntry& record) {
 void writeRecordTextLine(const TWFileEntry& record, std::string& line) {
     line.assign(recordStateName(classify(record)));
     line += '\t';
-    appendEscapedForOutput(line, record.expected());
+    appendEscapedForOutput(line, recordExpectedShown(record));
     line += '\t';
     appendEscapedForOutput(line, record.result());
     line += '\t';
@@ -51,6 +51,7 @@ void writeRecordTextLine(const TWFileEntry& record, std::string& line) {
 
 std::string summaryTextLine(const Counts& counts) {
     return "files: " + std::to_string(counts.files) +
+           " computed: " + std::to_string(counts.computed) +
            " verified: " + std::to_string(counts.verified) +
            " failed: " + std::to_string(counts.failed) +
            " errors: " + std::to_string(counts.errors) + "\n";
@@ -81,7 +82,7 @@ std::string jsonLine(const Json& object) {
 // `line` is the room each line is made in, kept from record to record.
 void printRecord(const TWFileEntry& record, const RecordOutput& output, std::string& line) {
     const RecordState state = classify(record);
-    if (output.quiet && state == RecordState::verified) {
+    if (output.quiet && (state == RecordState::verified || state == RecordState::computed)) {
         return;
     }
     if (output.format == OutputFormat::json) {
@@ -101,7 +102,7 @@ void printRecord(const TWFileEntry& record, const RecordOutput& output, std::str
 std::string recordObjectLine(const TWFileEntry& record) {
     Json object;
     object["status"] = recordStateName(classify(record));
-    object["expected"] = record.expected();
+    object["expected"] = recordExpectedShown(record);
     object["result"] = record.result();
     object["path"] = record.filepath();
     if (!isUtf8(record.filepath())) {
@@ -116,6 +117,7 @@ std::string recordObjectLine(const TWFileEntry& record) {
 std::string summaryObjectLine(const Counts& counts) {
     Json object;
     object["files"] = counts.files;
+    object["computed"] = counts.computed;
     object["verified"] = counts.verified;
     object["failed"] = counts.failed;
     object["errors"] = counts.errors;

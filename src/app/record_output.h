@@ -10,7 +10,8 @@
 // How the batch mode writes its records and counts on stdout.
 enum class OutputFormat {
     // One line per record, STATUS<TAB>EXPECTED<TAB>RESULT<TAB>PATH, each field escaped for
-    // output (platform/output_text.h); then "files: N verified: N failed: N errors: N".
+    // output (platform/output_text.h), EXPECTED empty for a computed record; then
+    // "files: N computed: N verified: N failed: N errors: N".
     text,
     // JSON lines: one object per record, then one summary object; see recordObjectLine.
     json,
@@ -22,9 +23,10 @@ struct RecordOutput {
 };
 
 // The record as one JSON object and a line feed, its keys in this order:
-//   status     "verified", "failed" or "error"
-//   expected   the expected checksum, the result itself for a file no list names, "" for a
-//              path at which nothing exists, or "Unknown (not recognized)"
+//   status     "computed" (checksummed with nothing to compare it with), "verified",
+//              "failed" or "error"
+//   expected   the expected checksum; "" for a computed record and for a path at which
+//              nothing exists; or "Unknown (not recognized)"
 //   result     the computed checksum, "Missing", "Unreadable" or ""
 //   path       the file's path
 //   path_bytes only when the path is not valid UTF-8: its exact bytes as lower-case
@@ -38,7 +40,7 @@ struct RecordOutput {
 // every other character is written as UTF-8.
 std::string recordObjectLine(const TWFileEntry& record);
 
-// {"files":N,"verified":N,"failed":N,"errors":N} and a line feed.
+// {"files":N,"computed":N,"verified":N,"failed":N,"errors":N} and a line feed.
 std::string summaryObjectLine(const Counts& counts);
 
 // Writes the records from `first` on (all of them, or with `quiet` only the failed and those

@@ -90,6 +90,7 @@ Outlets TerminalWindow::outlets() {
     o.button_stop = &button_stop;
     o.popUpButton_checksum = &popUp;
     o.progressBar_progress = &bar;
+    o.textField_computedCount = &computed;
     o.textField_errorCount = &errors;
     o.textField_failedCount = &failed;
     o.textField_fileCount = &files;

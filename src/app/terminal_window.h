@@ -146,7 +146,7 @@ struct TerminalWindow {
     Plain<Control> button_recalculate, button_remove, button_save, button_stop;
     StatusField status;
     JobField job;
-    CountField errors, failed, files, verified;
+    CountField computed, errors, failed, files, verified;
     Bar bar;
     FixedPopUp popUp;
     NoTable table;

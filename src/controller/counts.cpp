@@ -14,6 +14,9 @@ const Counts& RecordCounter::update(const RecordList& records) {
 
 void Counts::add(RecordState state) {
     switch (state) {
+        case RecordState::computed:
+            ++computed;
+            break;
         case RecordState::verified:
             ++verified;
             break;

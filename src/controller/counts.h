@@ -12,7 +12,8 @@ inline RecordState classify(const TWFileEntry& record) {
 }
 
 struct Counts {
-    std::size_t files = 0;
+    std::size_t files = 0;  // computed + verified + failed + errors
+    std::size_t computed = 0;
     std::size_t verified = 0;
     std::size_t failed = 0;
     std::size_t errors = 0;

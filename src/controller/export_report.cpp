@@ -25,7 +25,7 @@ ReportRow reportRowOf(const TWFileEntry& record) {
     row.status = std::string(recordStateName(classify(record)));
     row.file = lastPathComponent(record.filepath());
     row.folder = absoluteFolder(record.filepath());
-    row.expected = record.expected();
+    row.expected = recordExpectedShown(record);
     row.result = record.result();
     row.algorithm = recordAlgorithmTitle(record);
     row.reason = record.reason();

@@ -1,10 +1,12 @@
 // The controller as the file table's data source: cells, drops and sorting.
+#include "controller/record_words.h"
 #include "controller/tallwick.h"
 #include "platform/path_text.h"
 
 namespace {
 
-// Status images have no order of their own: problems first, then failures, then matches.
+// Status images have no order of their own: problems first, then failures, then matches,
+// then checksums with nothing to compare them with.
 int statusRank(ImageName image) {
     if (image == images::error()) {
         return 0;
@@ -15,7 +17,10 @@ int statusRank(ImageName image) {
     if (image == images::ok()) {
         return 2;
     }
-    return 3;
+    if (image == images::computed()) {
+        return 3;
+    }
+    return 4;
 }
 
 // Whether `a` comes before `b` in ascending order; a missing value before any value, texts
@@ -40,6 +45,9 @@ TWTallwick::CellValue TWTallwick::objectValueForTableColumn(const std::string& c
     const TWFileEntry& record = *records[row];
     if (column == keys::filepath) {
         return lastPathComponent(record.filepath());
+    }
+    if (column == keys::expected) {
+        return recordExpectedShown(record);
     }
     const PropertyValue* value = record.valueForKey(column);
     if (value == nullptr) {

@@ -82,6 +82,7 @@ struct Outlets {
     Control* button_stop = nullptr;
     PopUpButton* popUpButton_checksum = nullptr;
     ProgressIndicator* progressBar_progress = nullptr;
+    TextField* textField_computedCount = nullptr;
     TextField* textField_errorCount = nullptr;
     TextField* textField_failedCount = nullptr;
     TextField* textField_fileCount = nullptr;

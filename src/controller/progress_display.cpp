@@ -12,6 +12,7 @@ void TWTallwick::updateUI() {
     button_save->setEnabled(any);
     const Counts& counted = counter_.update(records);
     textField_fileCount->setIntValue(static_cast<std::int64_t>(counted.files));
+    textField_computedCount->setIntValue(static_cast<std::int64_t>(counted.computed));
     textField_errorCount->setIntValue(static_cast<std::int64_t>(counted.errors));
     textField_failedCount->setIntValue(static_cast<std::int64_t>(counted.failed));
     textField_verifiedCount->setIntValue(static_cast<std::int64_t>(counted.verified));

@@ -14,6 +14,8 @@ bool namesAlgorithm(std::string_view checksum) {
 
 std::string_view recordStateName(RecordState state) {
     switch (state) {
+        case RecordState::computed:
+            return "computed";
         case RecordState::verified:
             return "verified";
         case RecordState::failed:
@@ -22,6 +24,11 @@ std::string_view recordStateName(RecordState state) {
             break;
     }
     return "error";
+}
+
+const std::string& recordExpectedShown(const TWFileEntry& record) {
+    static const std::string nothing;
+    return record.state() == RecordState::computed ? nothing : record.expected();
 }
 
 std::string recordAlgorithmTitle(const TWFileEntry& record) {

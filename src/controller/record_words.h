@@ -8,8 +8,12 @@
 
 // A record in the words the batch mode's lines, its JSON and the exported report share.
 
-// "verified", "failed" or "error".
+// "computed", "verified", "failed" or "error".
 std::string_view recordStateName(RecordState state);
+
+// The expected checksum as a reader is shown it: "" for a computed record, which was
+// compared with nothing (it keeps its own checksum there, for a saved list to write).
+const std::string& recordExpectedShown(const TWFileEntry& record);
 
 // The algorithm the record's checksum names by its length, titled as the pop-up titles it
 // ("CRC32", "MD5", "SHA1", ...): the result's when there is one, else the expected

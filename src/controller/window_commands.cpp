@@ -85,12 +85,26 @@ std::vector<std::size_t> TWTallwick::failedAndErrorRows() const {
     std::vector<std::size_t> rows;
     for (std::size_t row = 0; row < records.size(); ++row) {
         const TWFileEntry& record = *records[row];
-        if (classify(record) != RecordState::verified && record.expected() != sentinels::unknown) {
+        const RecordState state = classify(record);
+        if ((state == RecordState::failed || state == RecordState::error) &&
+            record.expected() != sentinels::unknown) {
             rows.push_back(row);
         }
     }
     return rows;
 }
+
+namespace {
+
+// The entry that checks a record's file again against the same reference: its expected
+// checksum, or none for a computed record, whose expected value is only its own checksum.
+FileEntryRef recalculatedEntry(const TWFileEntry& record) {
+    const bool computed = classify(record) == RecordState::computed;
+    return TWFileEntry::make(images::pending(), record.filepath(),
+                             computed ? std::string() : record.expected(), "");
+}
+
+}  // namespace
 
 void TWTallwick::recalculateRows(std::vector<std::size_t> rows) {
     std::sort(rows.begin(), rows.end());
@@ -99,9 +113,7 @@ void TWTallwick::recalculateRows(std::vector<std::size_t> rows) {
     std::vector<FileEntryRef> entries;
     for (std::size_t row : rows) {
         if (row < records.size() && records[row]->expected() != sentinels::unknown) {
-            const TWFileEntry& record = *records[row];
-            entries.push_back(
-                TWFileEntry::make(images::pending(), record.filepath(), record.expected(), ""));
+            entries.push_back(recalculatedEntry(*records[row]));
             again.push_back(row);
         }
     }

@@ -77,7 +77,6 @@ void PathIntake::takePath(const std::string& path) {
         }
         return;
     }
-    // A file, or nothing at all: the worker finds out which.
     takeFile(path, info.exists);
 }
 
@@ -87,6 +86,9 @@ void PathIntake::takeFile(const std::string& path, bool exists) {
             readChecksumList(path, pending_, errors_);
         }
         return;
+    }
+    if (!exists) {
+        return;  // nothing there: the batch mode made its record before; the window shows none
     }
     pending_.enqueue(TWFileEntry::make(images::pending(), path, "", ""));
 }

@@ -89,6 +89,8 @@ void TWFileEntry::settleSummary() {
     const std::string& wanted = expected();
     if (got == sentinels::missing || got == sentinels::unreadable || wanted == sentinels::unknown) {
         summary_.state = RecordState::error;
+    } else if (status() == images::computed()) {
+        summary_.state = RecordState::computed;
     } else {
         summary_.state = wanted == got ? RecordState::verified : RecordState::failed;
     }

@@ -30,9 +30,10 @@ using PropertyValue = std::variant<ImageName, std::string>;
 
 // What the counters make of one record. The first rule that applies counts it:
 // a result of "Missing" or "Unreadable", or an expected value of "Unknown (not recognized)",
-// is an error; an expected value that differs from the result (exactly, case included) is a
-// failure; anything else is verified.
-enum class RecordState : std::uint8_t { verified, failed, error };
+// is an error; a record whose status is the computed image was checksummed with nothing to
+// compare it with and is computed; an expected value that differs from the result (exactly,
+// case included) is a failure; anything else was compared and matched: verified.
+enum class RecordState : std::uint8_t { computed, verified, failed, error };
 
 // A record's dictionary: key text to value. Keys keep the order in which they were given.
 class Properties {

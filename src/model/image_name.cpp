@@ -41,6 +41,11 @@ ImageName pending() {
     return image;
 }
 
+ImageName computed() {
+    static const ImageName image = ImageName::named("computed");
+    return image;
+}
+
 ImageName ok() {
     static const ImageName image = ImageName::named("button_ok");
     return image;

@@ -29,7 +29,8 @@ private:
 // The status images every part of the program uses.
 namespace images {
 ImageName pending();   // "button_cancel.png": waiting in the pending queue
-ImageName ok();        // "button_ok": computed, matching or nothing to match
+ImageName computed();  // "computed": checksummed, with nothing to compare it with
+ImageName ok();        // "button_ok": compared with a reference and matching
 ImageName mismatch();  // "button_cancel": computed, differing from the expected checksum
 ImageName error();     // "error.png": missing, unrecognized or unreadable
 }  // namespace images

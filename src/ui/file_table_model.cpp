@@ -10,6 +10,9 @@
 namespace {
 
 QString statusText(ImageName status) {
+    if (status == images::computed()) {
+        return QStringLiteral("Computed");
+    }
     if (status == images::ok()) {
         return QStringLiteral("Verified");
     }
@@ -57,15 +60,24 @@ QVariant FileTableModel::recordData(std::size_t row, int column, int role) const
         column >= columnCount()) {
         return QVariant();
     }
+    const QString note = recordNote(*controller_->records[row]);
     if (role == Qt::AccessibleDescriptionRole) {
-        const std::string& reason = controller_->records[row]->reason();
-        return reason.empty() ? QVariant() : QVariant(displayText(reason));
+        return note.isEmpty() ? QVariant() : QVariant(note);
     }
     const QVariant shown = cellData(row, static_cast<std::size_t>(column), role);
     if (role == Qt::ToolTipRole) {
-        return withReason(shown.toString(), controller_->records[row]->reason());
+        return withNote(shown.toString(), note);
     }
     return shown;
+}
+
+QString FileTableModel::recordNote(const TWFileEntry& record) {
+    QString note = displayText(record.reason());
+    if (record.state() == RecordState::computed) {
+        const QString computed = tr("Checksum computed; nothing to compare it with");
+        note = note.isEmpty() ? computed : computed + QLatin1Char('\n') + note;
+    }
+    return note;
 }
 
 std::size_t FileTableModel::recordTextBytes(std::size_t row, int column) const {
@@ -81,12 +93,12 @@ std::size_t FileTableModel::recordTextBytes(std::size_t row, int column) const {
     return key == keys::result ? record.resultBytes() : record.text(key).size();
 }
 
-// An error record's tooltip says why, below what the cell's tooltip shows.
-QVariant FileTableModel::withReason(const QString& tip, const std::string& reason) {
-    if (reason.empty()) {
+// A record's tooltip says what its state rests on, below what the cell's tooltip shows.
+QVariant FileTableModel::withNote(const QString& tip, const QString& note) {
+    if (note.isEmpty()) {
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
-    return tip.isEmpty() ? displayText(reason) : tip + QLatin1Char('\n') + displayText(reason);
+    return tip.isEmpty() ? note : tip + QLatin1Char('\n') + note;
 }
 
 QVariant FileTableModel::cellData(std::size_t row, std::size_t section, int role) const {

@@ -73,7 +73,10 @@ private:
     void keepFiltered();
     // What cell (row, section) shows in `role`, the record's reason aside.
     QVariant cellData(std::size_t row, std::size_t section, int role) const;
-    static QVariant withReason(const QString& tip, const std::string& reason);
+    // What the record's state rests on, for its tooltip and assistive technology: its reason,
+    // and for a computed record that nothing was compared; "" for none.
+    static QString recordNote(const TWFileEntry& record);
+    static QVariant withNote(const QString& tip, const QString& note);
 
     const TWTallwick* controller_ = nullptr;
     RowFilter filter_;

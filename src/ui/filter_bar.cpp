@@ -17,6 +17,7 @@ constexpr const char* kShowSetting = "filter/show";
 constexpr const char* kNameSetting = "filter/name";
 // The name field's width: room for a name's telling part, not the whole bar.
 constexpr int kNameFieldWidth = 220;
+constexpr int kNameFieldMinimumWidth = 120;
 
 std::size_t indexOf(RowFilter::Show show) {
     return static_cast<std::size_t>(show);
@@ -32,6 +33,8 @@ std::size_t countOf(const Counts& counts, RowFilter::Show show) {
             return counts.errors;
         case RowFilter::Show::verified:
             return counts.verified;
+        case RowFilter::Show::computed:
+            return counts.computed;
     }
     return 0;
 }
@@ -71,7 +74,9 @@ FilterBar::FilterBar(TWTableView* table, FileTableModel* model, QWidget* parent)
     addToggle(RowFilter::Show::errors, tr("E&rrors"), "button_filterErrors",
               tr("Show only the files that could not be checked"));
     addToggle(RowFilter::Show::verified, tr("Ver&ified"), "button_filterVerified",
-              tr("Show only the verified files"));
+              tr("Show only the files that matched their list or checksum"));
+    addToggle(RowFilter::Show::computed, tr("Co&mputed"), "button_filterComputed",
+              tr("Show only the files checksummed with nothing to compare them with"));
     layout->addStretch(1);
 
     name_->setObjectName(QStringLiteral("searchField_filterName"));
@@ -81,7 +86,11 @@ FilterBar::FilterBar(TWTableView* table, FileTableModel* model, QWidget* parent)
         tr("Shows only the files whose name holds this text; Escape clears it"));
     name_->setToolTip(tr("Show only the files whose name holds this text (Ctrl+F)"));
     name_->setClearButtonEnabled(true);
-    name_->setFixedWidth(kNameFieldWidth);
+    // Its full width while there is room for it; narrower before the window grows wider than
+    // the screen.
+    name_->setMinimumWidth(kNameFieldMinimumWidth);
+    name_->setMaximumWidth(kNameFieldWidth);
+    name_->setSizePolicy(QSizePolicy::Expanding, name_->sizePolicy().verticalPolicy());
     layout->addWidget(name_);
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WindowShortcut);

@@ -25,9 +25,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// "Show only…" above the file table: toggles for All, Failed, Errors and Verified, each with
-// its count, and a field that keeps the files whose name holds its text (any case). It hides
-// rows, never removes them; selected rows that it hides leave the selection, so a command on
+// "Show only…" above the file table: toggles for All, Failed, Errors, Verified and Computed,
+// each with its count, and a field that keeps the files whose name holds its text (any case). It
+// hides rows, never removes them; selected rows that it hides leave the selection, so a command on
 // the selection acts only on rows in view. The choice is kept in the settings ("filter/show",
 // "filter/name") and shown again at the next start.
 class FilterBar : public QWidget {
@@ -57,6 +57,6 @@ private:
         QString title;  // with its mnemonic
         QString spoken;
     };
-    std::array<Toggle, 4> toggles_;  // by RowFilter::Show
+    std::array<Toggle, 5> toggles_;  // by RowFilter::Show
     FilterNameField* name_;
 };

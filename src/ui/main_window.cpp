@@ -65,8 +65,10 @@ const CommandItem kCommandItems[] = {
                        "Remove selected items or prompt to remove all items if none are selected"),
      "edit_remove.png", &TWTallwick::removeClicked, "button_remove"},
     {kRecalculateItem, QT_TRANSLATE_NOOP("TWMainWindow", "Recalculate"),
-     QT_TRANSLATE_NOOP("TWMainWindow", "Recalculate checksums"), "reload.png",
-     &TWTallwick::recalculateClicked, "button_recalculate"},
+     QT_TRANSLATE_NOOP("TWMainWindow",
+                       "Checksum every file afresh, forgetting the lists' checksums (Recalculate "
+                       "Failed and Errors checks against the lists)"),
+     "reload.png", &TWTallwick::recalculateClicked, "button_recalculate"},
     {kStopItem, QT_TRANSLATE_NOOP("TWMainWindow", "Stop"),
      QT_TRANSLATE_NOOP("TWMainWindow", "Stop calculating checksums"), "stop.png",
      &TWTallwick::stopClicked, "button_stop"},
@@ -152,7 +154,8 @@ QLabel* TWMainWindow::counter(const char* objectName, const QString& caption, QL
     auto* value = new QLabel(QStringLiteral("0"));
     value->setObjectName(QString::fromLatin1(objectName));
     value->setAccessibleName(caption + QStringLiteral(" 0"));
-    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
+    // Room for five digits before the row grows: five counters stand in a narrow window.
+    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     title->setBuddy(value);
     row->addWidget(title);
@@ -239,11 +242,13 @@ void TWMainWindow::buildWidgets() {
 
     auto* counters = new QHBoxLayout;
     textField_fileCount = counter("textField_fileCount", tr("Files"), counters);
-    counters->addSpacing(16);
+    counters->addSpacing(12);
+    textField_computedCount = counter("textField_computedCount", tr("Computed"), counters);
+    counters->addSpacing(12);
     textField_verifiedCount = counter("textField_verifiedCount", tr("Verified"), counters);
-    counters->addSpacing(16);
+    counters->addSpacing(12);
     textField_failedCount = counter("textField_failedCount", tr("Failed"), counters);
-    counters->addSpacing(16);
+    counters->addSpacing(12);
     textField_errorCount = counter("textField_errorCount", tr("Errors"), counters);
     counters->addStretch();
     layout->addLayout(counters);
@@ -282,6 +287,9 @@ void TWMainWindow::buildMenus() {
     edit->addSeparator();
     action_recalculate = edit->addAction(iconNamed("reload"), tr("Re&calculate"));
     action_recalculate->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_R), QKeySequence::Refresh});
+    action_recalculate->setStatusTip(
+        tr("Checksum every file afresh, forgetting the lists' checksums (Recalculate Failed and "
+           "Errors checks against the lists)"));
     action_recalculateSelected = edit->addAction(tr("Recalculate &Selected"));
     action_recalculateFailed = edit->addAction(tr("Recalculate &Failed and Errors"));
     connect(edit, &QMenu::aboutToShow, this, &TWMainWindow::enableRecalculateEntries);
@@ -364,6 +372,8 @@ Outlets TWMainWindow::outlets() {
         std::make_unique<LabelField>(display_, textField_jobProgress, tr("Overall progress"),
                                      LabelField::Spoken::textAsDescription);
     fileCountOutlet_ = std::make_unique<LabelField>(display_, textField_fileCount, tr("Files"));
+    computedOutlet_ =
+        std::make_unique<LabelField>(display_, textField_computedCount, tr("Computed"));
     verifiedOutlet_ =
         std::make_unique<LabelField>(display_, textField_verifiedCount, tr("Verified"));
     failedOutlet_ = std::make_unique<LabelField>(display_, textField_failedCount, tr("Failed"));
@@ -377,6 +387,7 @@ Outlets TWMainWindow::outlets() {
     o.button_stop = stopOutlet_.get();
     o.popUpButton_checksum = popUpOutlet_.get();
     o.progressBar_progress = progressOutlet_.get();
+    o.textField_computedCount = computedOutlet_.get();
     o.textField_errorCount = errorOutlet_.get();
     o.textField_failedCount = failedOutlet_.get();
     o.textField_fileCount = fileCountOutlet_.get();
@@ -513,6 +524,7 @@ std::unique_ptr<QTextDocument> TWMainWindow::fileListDocument() {
                    QStringLiteral("<br>");
     const std::pair<const char*, QLabel*> counts[] = {
         {QT_TR_NOOP("Files"), textField_fileCount},
+        {QT_TR_NOOP("Computed"), textField_computedCount},
         {QT_TR_NOOP("Verified"), textField_verifiedCount},
         {QT_TR_NOOP("Failed"), textField_failedCount},
         {QT_TR_NOOP("Errors"), textField_errorCount}};

@@ -95,6 +95,7 @@ private:
     QLabel* textField_status = nullptr;
     QLabel* textField_jobProgress = nullptr;
     QLabel* textField_fileCount = nullptr;
+    QLabel* textField_computedCount = nullptr;
     QLabel* textField_verifiedCount = nullptr;
     QLabel* textField_failedCount = nullptr;
     QLabel* textField_errorCount = nullptr;
@@ -127,6 +128,6 @@ private:
     std::unique_ptr<ComboPopUp> popUpOutlet_;
     std::unique_ptr<ScaledProgress> progressOutlet_;
     std::unique_ptr<LabelField> statusOutlet_, jobProgressOutlet_, fileCountOutlet_,
-        verifiedOutlet_, failedOutlet_, errorOutlet_;
+        computedOutlet_, verifiedOutlet_, failedOutlet_, errorOutlet_;
     std::unique_ptr<QtTable> tableOutlet_;
 };

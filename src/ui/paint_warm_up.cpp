@@ -46,7 +46,8 @@ void renderStatusImages(const QTableView& table) {
     if (side <= 0) {
         return;
     }
-    for (ImageName image : {images::ok(), images::mismatch(), images::error(), images::pending()}) {
+    for (ImageName image : {images::computed(), images::ok(), images::mismatch(), images::error(),
+                            images::pending()}) {
         (void)iconNamed(image.name())
             .pixmap(QSize(side, side), table.devicePixelRatioF(), QIcon::Normal);
     }

@@ -8,11 +8,12 @@
 
 namespace {
 
-const std::array<std::pair<RowFilter::Show, const char*>, 4> kSettings{{
+const std::array<std::pair<RowFilter::Show, const char*>, 5> kSettings{{
     {RowFilter::Show::all, "all"},
     {RowFilter::Show::failed, "failed"},
     {RowFilter::Show::errors, "errors"},
     {RowFilter::Show::verified, "verified"},
+    {RowFilter::Show::computed, "computed"},
 }};
 
 }  // namespace
@@ -27,6 +28,8 @@ bool RowFilter::keepsState(RecordState state) const {
             return state == RecordState::error;
         case Show::verified:
             return state == RecordState::verified;
+        case Show::computed:
+            return state == RecordState::computed;
     }
     return true;
 }

@@ -8,7 +8,7 @@
 // Which rows the table shows: every row, or the rows of one state, and of those only the
 // files whose name holds `name` (any case). Rows it leaves out are hidden, never removed.
 struct RowFilter {
-    enum class Show { all, failed, errors, verified };
+    enum class Show { all, failed, errors, verified, computed };
 
     Show show = Show::all;
     QString name;
@@ -20,7 +20,8 @@ struct RowFilter {
     // Whether `record`, of `state`, is shown.
     bool keeps(const TWFileEntry& record, RecordState state) const;
 
-    // The words the settings keep `show` in ("all", "failed", "errors", "verified"); a word
+    // The words the settings keep `show` in ("all", "failed", "errors", "verified",
+    // "computed"); a word
     // that is none of them reads as "all".
     static QString settingOf(Show show);
     static Show showOfSetting(const QString& word);

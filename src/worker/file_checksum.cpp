@@ -8,12 +8,17 @@
 
 namespace {
 
+constexpr std::string_view kVanishedReason = "Vanished before it was read";
+
 // The record for a file whose checksum is `result`, compared with the entry's expectation.
-// What intake noted on the entry (the list its checksum came from) stays on the record.
+// An entry with none is computed: its checksum stands as its expected value too, which is
+// what a saved list writes. What intake noted on the entry (the list its checksum came from)
+// stays on the record.
 FileEntryRef finishedRecord(const TWFileEntry& entry, std::string result) {
     const std::string& expected = entry.expected();
     if (expected.empty()) {
-        return TWFileEntry::make(images::ok(), entry.filepath(), result, result, entry.reason());
+        return TWFileEntry::make(images::computed(), entry.filepath(), result, result,
+                                 entry.reason());
     }
     std::string upper = uppercaseString(expected);
     const ImageName status = upper == result ? images::ok() : images::mismatch();
@@ -109,10 +114,11 @@ void openAndDigest(const TWFileEntry& entry, ChecksumAlgorithm algorithm, FileOp
     outcome.size = fileSizeWithoutFollowingLink(entry.filepath()).value_or(0);
     FileOpener::Opened opened = opener.open(entry.filepath());
     if (opened.outcome == FileOpener::Outcome::missing) {
-        // A file from a list has vanished; a plain path at which nothing exists leaves no row.
-        if (!entry.expected().empty()) {
-            outcome.record = errorRecord(entry, sentinels::missing, std::move(opened.reason));
-        }
+        // A listed file says why the system could not find it; any other file was there when
+        // it was queued and has gone since.
+        outcome.record = errorRecord(
+            entry, sentinels::missing,
+            entry.expected().empty() ? std::string(kVanishedReason) : std::move(opened.reason));
         return;
     }
     if (opened.outcome == FileOpener::Outcome::unreadable || !opened.source) {

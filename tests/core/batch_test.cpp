@@ -87,9 +87,15 @@ Outcome tallwick(const std::vector<std::string>& arguments, const std::string& f
     return run({arguments, folder});
 }
 
-std::string countsLine(int files, int verified, int failed, int errors) {
-    return "files: " + std::to_string(files) + " verified: " + std::to_string(verified) +
-           " failed: " + std::to_string(failed) + " errors: " + std::to_string(errors) + "\n";
+std::string countsLine(int files, int computed, int verified, int failed, int errors) {
+    return "files: " + std::to_string(files) + " computed: " + std::to_string(computed) +
+           " verified: " + std::to_string(verified) + " failed: " + std::to_string(failed) +
+           " errors: " + std::to_string(errors) + "\n";
+}
+
+// The line of a file checksummed with nothing to compare it with: no expected checksum.
+std::string computedLine(const std::string& result, const std::string& path) {
+    return "computed\t\t" + result + "\t" + path + "\n";
 }
 
 bool holds(const std::string& text, const std::string& part) {
@@ -102,7 +108,7 @@ TEST(Batch, VerifiesFilesAndListsAndTellsByItsExitStatus) {
     const std::string crcA = checksumOf(ChecksumAlgorithm::CRC32, "alpha");
     Outcome ok = tallwick({"--batch", "a.txt"}, dir.path());
     EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_EQ(ok.out, "verified\t" + crcA + "\t" + crcA + "\t" + a + "\n" + countsLine(1, 1, 0, 0));
+    EXPECT_EQ(ok.out, computedLine(crcA, a) + countsLine(1, 1, 0, 0, 0));
 
     const std::string b = dir.write("b.txt", "beta");
     const std::string md5B = checksumOf(ChecksumAlgorithm::MD5, "beta");
@@ -113,7 +119,7 @@ TEST(Batch, VerifiesFilesAndListsAndTellsByItsExitStatus) {
     // The missing file's record comes while the list is read; the others follow newest first.
     EXPECT_EQ(mixed.out, "error\t12345678\tMissing\t" + dir / "gone.txt" + "\n" +
                              "failed\t00000000\t" + crcA + "\t" + a + "\n" + "verified\t" + md5B +
-                             "\t" + md5B + "\t" + b + "\n" + countsLine(3, 1, 1, 1));
+                             "\t" + md5B + "\t" + b + "\n" + countsLine(3, 0, 1, 1, 1));
     EXPECT_EQ(mixed.err, "tallwick: " + dir / "gone.txt" + ": No such file or directory\n");
 
     Outcome sha = tallwick({"--batch", "--algorithm", "sha1", "b.txt"}, dir.path());
@@ -124,9 +130,7 @@ TEST(Batch, VerifiesFilesAndListsAndTellsByItsExitStatus) {
         Outcome longer = tallwick({"--batch", "--algorithm", name, "b.txt"}, dir.path());
         EXPECT_EQ(longer.status, 0) << name;
         const std::string digest = checksumOf(algorithm, "beta");
-        EXPECT_EQ(longer.out,
-                  "verified\t" + digest + "\t" + digest + "\t" + b + "\n" + countsLine(1, 1, 0, 0))
-            << name;
+        EXPECT_EQ(longer.out, computedLine(digest, b) + countsLine(1, 1, 0, 0, 0)) << name;
     }
 }
 
@@ -135,7 +139,7 @@ TEST(Batch, NothingToVerifyAndUsageErrors) {
     dir.write(".hidden", "x");
     Outcome nothing = tallwick({"--batch", ".hidden"}, dir.path());
     EXPECT_EQ(nothing.status, 1);
-    EXPECT_EQ(nothing.out, countsLine(0, 0, 0, 0));
+    EXPECT_EQ(nothing.out, countsLine(0, 0, 0, 0, 0));
     EXPECT_TRUE(holds(nothing.err, "nothing to verify"));
 
     struct Case {
@@ -192,7 +196,7 @@ TEST(Batch, SaveWritesAListThatVerifiesAndReportsAFailedWrite) {
     EXPECT_EQ(saved.status, 0) << saved.err;
     Outcome again = tallwick({"--batch", "sums.sfv"}, dir.path());
     EXPECT_EQ(again.status, 0);
-    EXPECT_TRUE(holds(again.out, countsLine(2, 2, 0, 0)));
+    EXPECT_TRUE(holds(again.out, countsLine(2, 0, 2, 0, 0)));
 
     Outcome failed = tallwick({"--batch", "--save", "no/such/folder/x.sfv", "one"}, dir.path());
     EXPECT_EQ(failed.status, 3);
@@ -208,7 +212,7 @@ TEST(Batch, SaveChoosesTheListsFormatAndAlgorithmByItsExtension) {
     EXPECT_EQ(contentsOfFile(dir / "sums.sha256"), sha256 + "  one\n");
     Outcome again = tallwick({"--batch", "sums.sha256"}, dir.path());
     EXPECT_EQ(again.status, 0);
-    EXPECT_TRUE(holds(again.out, countsLine(1, 1, 0, 0))) << again.out;
+    EXPECT_TRUE(holds(again.out, countsLine(1, 0, 1, 0, 0))) << again.out;
 
     // --algorithm outranks the extension; what the list cannot hold is counted on stderr.
     Outcome other =
@@ -238,17 +242,15 @@ TEST(Batch, OptionsAreTakenWhereverTheyStandUntilDoubleDash) {
         std::string line;  // a line the output must hold
     };
     const Case cases[] = {
-        {{"--batch", "a.txt", "--algorithm", "md5"}, "", md5A + "\t" + md5A + "\t" + a},
-        {{"a.txt", "--algorithm=md5", "--batch"}, "", md5A + "\t" + md5A + "\t" + a},
-        {{"--batch", "a.txt", "--algorithm", "md5"},
-         "export POSIXLY_CORRECT=1; ",
-         md5A + "\t" + md5A + "\t" + a},
-        {{"--batch", "--", "--save"}, "", crcDashed + "\t" + crcDashed + "\t" + dashed},
+        {{"--batch", "a.txt", "--algorithm", "md5"}, "", md5A + "\t" + a},
+        {{"a.txt", "--algorithm=md5", "--batch"}, "", md5A + "\t" + a},
+        {{"--batch", "a.txt", "--algorithm", "md5"}, "export POSIXLY_CORRECT=1; ", md5A + "\t" + a},
+        {{"--batch", "--", "--save"}, "", crcDashed + "\t" + dashed},
     };
     for (const Case& c : cases) {
         Outcome outcome = run({c.arguments, dir.path(), c.before});
         EXPECT_EQ(outcome.status, 0) << c.line << "\n" << outcome.err;
-        EXPECT_TRUE(holds(outcome.out, "verified\t" + c.line + "\n")) << outcome.out;
+        EXPECT_TRUE(holds(outcome.out, "computed\t\t" + c.line + "\n")) << outcome.out;
     }
 
     Outcome saved = tallwick({"--batch", "a.txt", "--save", "out.sfv"}, dir.path());
@@ -273,8 +275,8 @@ TEST(Batch, APathAtWhichNothingExistsIsAMissingRecord) {
     for (const Case& c : cases) {
         Outcome outcome = tallwick({"--batch", "a.txt", c.argument}, dir.path());
         EXPECT_EQ(outcome.status, 1) << c.argument;
-        EXPECT_EQ(outcome.out, "error\t\tMissing\t" + dir / c.argument + "\n" + "verified\t" +
-                                   crcA + "\t" + crcA + "\t" + a + "\n" + countsLine(2, 1, 0, 1));
+        EXPECT_EQ(outcome.out, "error\t\tMissing\t" + dir / c.argument + "\n" +
+                                   computedLine(crcA, a) + countsLine(2, 1, 0, 0, 1));
         EXPECT_EQ(outcome.err, "tallwick: " + dir / c.argument + ": " + c.reason + "\n");
     }
 }
@@ -288,8 +290,8 @@ TEST(Batch, TheArgumentsAreOneIntakeThatWalksEachFolderOnce) {
     // twice.
     Outcome outcome = tallwick({"--batch", "tree", "link", "tree", "tree/a.txt"}, dir.path());
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    const std::string line = "verified\t" + crcA + "\t" + crcA + "\t" + a + "\n";
-    EXPECT_EQ(outcome.out, line + line + countsLine(2, 2, 0, 0));
+    const std::string line = computedLine(crcA, a);
+    EXPECT_EQ(outcome.out, line + line + countsLine(2, 2, 0, 0, 0));
 }
 
 TEST(Batch, RelativePathsNeedAWorkingFolder) {
@@ -375,12 +377,12 @@ TEST(Batch, EveryRecordIsOneLineOfFourFieldsAndMessagesAreEscaped) {
         dir.write(c.name, "x");
         Outcome outcome = tallwick({"--batch", c.name}, dir.path());
         EXPECT_EQ(outcome.status, 0) << c.written;
-        EXPECT_EQ(outcome.out, "verified\t" + crc + "\t" + crc + "\t" + dir.path() + "/" +
-                                   c.written + "\n" + countsLine(1, 1, 0, 0));
+        EXPECT_EQ(outcome.out,
+                  computedLine(crc, dir.path() + "/" + c.written) + countsLine(1, 1, 0, 0, 0));
 
         Outcome missing = tallwick({"--batch", "gone " + c.name}, dir.path());
         EXPECT_EQ(missing.out, "error\t\tMissing\t" + dir.path() + "/gone " + c.written + "\n" +
-                                   countsLine(1, 0, 0, 1));
+                                   countsLine(1, 0, 0, 0, 1));
         EXPECT_EQ(missing.err, "tallwick: " + dir.path() + "/gone " + c.written +
                                    ": No such file or directory\n");
 
@@ -422,7 +424,7 @@ TEST(Batch, TellsWhyAFileCouldNotBeRead) {
 
     Outcome outcome = tallwick({"--batch", "sock"}, dir.path());
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "error\t\tUnreadable\t" + socketPath + "\n" + countsLine(1, 0, 0, 1));
+    EXPECT_EQ(outcome.out, "error\t\tUnreadable\t" + socketPath + "\n" + countsLine(1, 0, 0, 0, 1));
     const std::string prefix = "tallwick: " + socketPath + ": ";
     EXPECT_EQ(outcome.err.rfind(prefix, 0), 0U) << outcome.err;
     EXPECT_GT(outcome.err.size(), prefix.size() + 1) << "no reason given";
@@ -445,8 +447,8 @@ TEST(Batch, AFolderThatCannotBeListedIsAnUnreadableRecord) {
 // Reads JSON lines as a script would, with Python's json module, and writes each record back
 // as STATUS<TAB>EXPECTED<TAB>RESULT<TAB>ALGORITHM<TAB>REASON<TAB>HEX OF THE PATH'S BYTES<TAB>
 // FORM, FORM telling whether the bytes came from "path_bytes" ("bytes") or "path" ("text"),
-// and the summary as "files F verified V failed F errors E". Python fails on a line that is
-// not UTF-8, not JSON, or holds other keys or other key orders than the documented ones.
+// and the summary as "files F computed C verified V failed F errors E". Python fails on a line that
+// is not UTF-8, not JSON, or holds other keys or other key orders than the documented ones.
 constexpr const char* kJsonReader = R"(
 import json, sys
 data = open(sys.argv[1], 'rb').read()
@@ -466,9 +468,9 @@ for raw in lines[:-1]:
     fields = [record[k] for k in ('status', 'expected', 'result', 'algorithm', 'reason')]
     print('\t'.join(map(str, fields + [path.hex(), form])))
 summary = json.loads(lines[-1].decode('utf-8'))
-assert list(summary) == ['files', 'verified', 'failed', 'errors'], list(summary)
+assert list(summary) == ['files', 'computed', 'verified', 'failed', 'errors'], list(summary)
 assert all(type(summary[k]) is int for k in summary)
-print('files %(files)d verified %(verified)d failed %(failed)d errors %(errors)d' % summary)
+print('files %(files)d computed %(computed)d verified %(verified)d failed %(failed)d errors %(errors)d' % summary)
 )";
 
 struct ReadBack {
@@ -550,7 +552,7 @@ TEST(Batch, JsonLinesGiveEveryNameBackByteForByte) {
     std::vector<std::string> wanted;
     for (const Case& c : cases) {
         const std::string file = dir.write("files/" + c.name, "x");
-        wanted.push_back(readRecord("verified", crc, crc, "CRC32", "None", file, !c.utf8));
+        wanted.push_back(readRecord("computed", "", crc, "CRC32", "None", file, !c.utf8));
         arguments.push_back("gone " + c.name);
         wanted.push_back(readRecord("error", "", "Missing", "None", "No such file or directory",
                                     dir / ("gone " + c.name), !c.utf8));
@@ -563,8 +565,8 @@ TEST(Batch, JsonLinesGiveEveryNameBackByteForByte) {
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(back.records, wanted);
     const std::size_t n = std::size(cases);
-    EXPECT_EQ(back.summary, "files " + std::to_string(2 * n) + " verified " + std::to_string(n) +
-                                " failed 0 errors " + std::to_string(n));
+    EXPECT_EQ(back.summary, "files " + std::to_string(2 * n) + " computed " + std::to_string(n) +
+                                " verified 0 failed 0 errors " + std::to_string(n));
 }
 
 TEST(Batch, JsonRecordsAndQuietOutputInBothFormats) {
@@ -595,18 +597,18 @@ TEST(Batch, JsonRecordsAndQuietOutputInBothFormats) {
     const std::string verifiedB = readRecord("verified", md5B, md5B, "MD5", "None", b, false);
     const std::string nothing = readRecord(
         "error", "", "Missing", "None", "No such file or directory", dir / "nothing here", false);
-    const std::string verifiedC = readRecord("verified", sha1C, sha1C, "SHA1", "None", c, false);
-    const std::string summary = "files 6 verified 2 failed 1 errors 3";
+    const std::string computedC = readRecord("computed", "", sha1C, "SHA1", "None", c, false);
+    const std::string summary = "files 6 computed 1 verified 1 failed 1 errors 3";
 
     Outcome json = tallwick(command({"--format", "json", "--algorithm", "sha1"}), dir.path());
     EXPECT_EQ(json.status, 1) << json.err;
     ReadBack all = readBackWithPython(json.out);
     EXPECT_EQ(all.records,
-              (std::vector<std::string>{gone, unknown, nothing, verifiedC, failed, verifiedB}));
+              (std::vector<std::string>{gone, unknown, nothing, computedC, failed, verifiedB}));
     EXPECT_EQ(all.summary, summary);
 
-    // --quiet leaves out the verified records, whatever the format, and counts them still;
-    // stderr tells the same in both.
+    // --quiet leaves out the verified and computed records, whatever the format, and counts them
+    // still; stderr tells the same in both.
     Outcome quietJson =
         tallwick(command({"--quiet", "--format=json", "--algorithm", "sha1"}), dir.path());
     EXPECT_EQ(quietJson.status, 1);
@@ -621,15 +623,17 @@ TEST(Batch, JsonRecordsAndQuietOutputInBothFormats) {
                                  "error\tUnknown (not recognized)\t\t" + c + "\n" +
                                  "error\t\tMissing\t" + dir / "nothing here" + "\n" +
                                  "failed\t00000000\t" + crcA + "\t" + a + "\n" +
-                                 countsLine(6, 2, 1, 3));
+                                 countsLine(6, 1, 1, 1, 3));
     EXPECT_EQ(quietText.err, json.err);
     EXPECT_EQ(json.err, "tallwick: " + dir / "gone.txt" + ": No such file or directory\n" +
                             "tallwick: " + dir / "nothing here" + ": No such file or directory\n");
 
-    // With everything verified, --quiet prints the counts alone.
+    // With nothing failed or in error, --quiet prints the counts alone, and the exit status
+    // says all is well: a computed record is no failure.
     Outcome allVerified = tallwick({"--batch", "--quiet", "--format", "json", "b.txt"}, dir.path());
     EXPECT_EQ(allVerified.status, 0);
-    EXPECT_EQ(allVerified.out, "{\"files\":1,\"verified\":1,\"failed\":0,\"errors\":0}\n");
+    EXPECT_EQ(allVerified.out,
+              "{\"files\":1,\"computed\":1,\"verified\":0,\"failed\":0,\"errors\":0}\n");
 }
 
 TEST(Batch, HelpListsEveryOptionAndVersionSaysWhatItIs) {

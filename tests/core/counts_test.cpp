@@ -13,8 +13,9 @@
 
 namespace {
 
-FileEntryRef record(const std::string& expected, const std::string& result) {
-    return TWFileEntry::make(images::ok(), "/f", expected, result);
+FileEntryRef record(const std::string& expected, const std::string& result,
+                    ImageName status = images::ok()) {
+    return TWFileEntry::make(status, "/f", expected, result);
 }
 
 TEST(Counts, FirstRuleThatAppliesCountsTheRecord) {
@@ -22,6 +23,7 @@ TEST(Counts, FirstRuleThatAppliesCountsTheRecord) {
         const char* expected;
         const char* result;
         RecordState state;
+        ImageName status = images::ok();
     };
     const Case cases[] = {
         {"Unknown (not recognized)", "Missing", RecordState::error},
@@ -33,9 +35,13 @@ TEST(Counts, FirstRuleThatAppliesCountsTheRecord) {
         {"ABCD1234", "ABCD1235", RecordState::failed},
         {"", "", RecordState::verified},
         {"missing", "missing", RecordState::verified},  // only the exact sentinel
+        // Checksummed with nothing to compare it with: computed, never verified.
+        {"ABCD1234", "ABCD1234", RecordState::computed, images::computed()},
+        {"", "Missing", RecordState::error, images::computed()},
+        {"", "Unreadable", RecordState::error, images::computed()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(classify(*record(c.expected, c.result)), c.state)
+        EXPECT_EQ(classify(*record(c.expected, c.result, c.status)), c.state)
             << c.expected << " / " << c.result;
     }
 }
@@ -45,6 +51,9 @@ Counts recount(const RecordList& records) {
     counts.files = records.size();
     for (const FileEntryRef& r : records) {
         switch (classify(*r)) {
+            case RecordState::computed:
+                ++counts.computed;
+                break;
             case RecordState::verified:
                 ++counts.verified;
                 break;
@@ -61,14 +70,15 @@ Counts recount(const RecordList& records) {
 
 TEST(Counts, KeptCountsEqualAFullRecountThroughEveryKindOfChange) {
     const FileEntryRef kinds[] = {record("A", "A"), record("A", "B"), record("", "Missing"),
-                                  record("Unknown (not recognized)", "")};
+                                  record("Unknown (not recognized)", ""),
+                                  record("C", "C", images::computed())};
     std::mt19937 random(7);
     RecordList records;
     RecordCounter counter;
     for (int step = 0; step < 2000; ++step) {
         const unsigned action = random() % 10;
         if (action < 7) {
-            records.append(kinds[random() % 4]);
+            records.append(kinds[random() % std::size(kinds)]);
         } else if (action == 7 && !records.empty()) {
             records.removeRows({random() % records.size(), random() % records.size()});
         } else if (action == 8) {
@@ -80,10 +90,11 @@ TEST(Counts, KeptCountsEqualAFullRecountThroughEveryKindOfChange) {
         const Counts kept = counter.update(records);
         const Counts full = recount(records);
         ASSERT_EQ(kept.files, full.files) << "step " << step;
+        ASSERT_EQ(kept.computed, full.computed) << "step " << step;
         ASSERT_EQ(kept.verified, full.verified) << "step " << step;
         ASSERT_EQ(kept.failed, full.failed) << "step " << step;
         ASSERT_EQ(kept.errors, full.errors) << "step " << step;
-        ASSERT_EQ(kept.files, kept.verified + kept.failed + kept.errors);
+        ASSERT_EQ(kept.files, kept.computed + kept.verified + kept.failed + kept.errors);
     }
 }
 
@@ -105,15 +116,17 @@ TEST_F(DisplayTest, SummaryFollowsTheRecords) {
     tallwick.appendRecord(record("A", "A"));
     tallwick.appendRecord(record("A", "B"));
     tallwick.appendRecord(record("X", "Missing"));
+    tallwick.appendRecord(record("C", "C", images::computed()));
     tallwick.updateUI();
     EXPECT_TRUE(window.button_recalculate.isEnabled());
     EXPECT_TRUE(window.button_remove.isEnabled());
     EXPECT_TRUE(window.button_save.isEnabled());
-    EXPECT_EQ(window.textField_fileCount.stringValue(), "3");
+    EXPECT_EQ(window.textField_fileCount.stringValue(), "4");
+    EXPECT_EQ(window.textField_computedCount.stringValue(), "1");
     EXPECT_EQ(window.textField_verifiedCount.stringValue(), "1");
     EXPECT_EQ(window.textField_failedCount.stringValue(), "1");
     EXPECT_EQ(window.textField_errorCount.stringValue(), "1");
-    EXPECT_EQ(window.log.calls.back(), "tableView_fileList.scrollRowToVisible 2");
+    EXPECT_EQ(window.log.calls.back(), "tableView_fileList.scrollRowToVisible 3");
     tallwick.records.clear();
     tallwick.updateUI();
     EXPECT_FALSE(window.button_recalculate.isEnabled());

@@ -254,7 +254,7 @@ TEST_F(FaultTest, AFileThatChangesWhileReadGetsTheChecksumOfWhatWasRead) {
     tallwick.processFiles({growing});
     runPasses();
     EXPECT_EQ(resultFor(growing), checksumOf(ChecksumAlgorithm::CRC32, bytes + "more bytes"));
-    EXPECT_EQ(tallwick.counts().verified, 2U);  // nothing was lost: each has its record
+    EXPECT_EQ(tallwick.counts().computed, 2U);  // nothing was lost: each has its record
 }
 
 TEST_F(FaultTest, ShortPiecesGiveTheSameChecksumAndAReadErrorGivesNone) {

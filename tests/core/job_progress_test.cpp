@@ -98,7 +98,7 @@ TEST(JobProgress, TheWorkerCountsEveryFileAndByteOfThePass) {
         paths.push_back(dir.write("f" + std::to_string(i), std::string(size, 'x')));
         total += size;
     }
-    paths.push_back(dir / "not-there");  // taken and done, with no bytes and no record
+    paths.push_back(dir / "not-there");  // taken and done, with no bytes: a Missing record
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(threads);
         AIQueue<const TWFileEntry> queue;
@@ -111,7 +111,7 @@ TEST(JobProgress, TheWorkerCountsEveryFileAndByteOfThePass) {
         worker.addFiles();
         ASSERT_FALSE(sink.told.empty());
         const JobFigures& last = sink.told.back();
-        EXPECT_EQ(sink.records, 150);
+        EXPECT_EQ(sink.records, 151);
         EXPECT_EQ(last.filesDone, paths.size());
         EXPECT_EQ(last.filesQueued, paths.size());
         EXPECT_EQ(last.bytesDone, total);

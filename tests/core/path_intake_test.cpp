@@ -162,10 +162,12 @@ TEST_F(IntakeTest, EveryPathHandedInCountsEvenTwiceOrMissing) {
     tallwick.processFiles({});
     EXPECT_TRUE(takePending().empty());
 
-    // Intake only asks what is there; whether a FIFO or nothing can be checksummed is
-    // for the worker to find out.
+    // Intake only asks what is there; whether a FIFO can be checksummed is for the worker to
+    // find out. A path at which nothing exists is not queued: the window shows no row for it
+    // (the batch mode makes its Missing record at once), and a queued file that is missing
+    // when the worker comes to it has vanished since.
     tallwick.processFiles({missing, file, file, dir / "folder", fifo, dir / "folder//file"});
-    EXPECT_EQ(takePending(), plain({missing, file, file, file, fifo, dir / "folder//file"}));
+    EXPECT_EQ(takePending(), plain({file, file, file, fifo, dir / "folder//file"}));
     EXPECT_TRUE(tallwick.records.empty());
 }
 
@@ -232,6 +234,7 @@ TEST_F(IntakeTest, AFolderIsWalkedOncePerIntakeAndAgainByTheNext) {
 
 TEST_F(IntakeTest, AFolderThatCannotBeListedIsUnreadableWithTheReason) {
     const std::string file = dir.write("locked/file", "");
+    dir.write("after", "");
     ASSERT_EQ(::chmod((dir / "locked").c_str(), 0), 0);
     ASSERT_TRUE(runWithoutPermissionOverride([this] {
         tallwick.processFiles({dir / "locked", dir / "after"});

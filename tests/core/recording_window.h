@@ -200,6 +200,7 @@ struct RecordingWindow {
     Recording<Control> button_stop{log, "button_stop"};
     RecordingPopUp popUpButton_checksum{log, "popUpButton_checksum"};
     RecordingProgress progressBar_progress{log, "progressBar_progress"};
+    RecordingTextField textField_computedCount{log, "textField_computedCount"};
     RecordingTextField textField_errorCount{log, "textField_errorCount"};
     RecordingTextField textField_failedCount{log, "textField_failedCount"};
     RecordingTextField textField_fileCount{log, "textField_fileCount"};
@@ -217,6 +218,7 @@ struct RecordingWindow {
         o.button_stop = &button_stop;
         o.popUpButton_checksum = &popUpButton_checksum;
         o.progressBar_progress = &progressBar_progress;
+        o.textField_computedCount = &textField_computedCount;
         o.textField_errorCount = &textField_errorCount;
         o.textField_failedCount = &textField_failedCount;
         o.textField_fileCount = &textField_fileCount;

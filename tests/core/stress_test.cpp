@@ -199,7 +199,7 @@ void runRandomScript(int threads) {
     EXPECT_EQ(arrived, expectedRows);
     const Counts& counts = tallwick.counts();
     EXPECT_EQ(counts.files, tallwick.records.size());
-    EXPECT_EQ(counts.files, counts.verified + counts.failed + counts.errors);
+    EXPECT_EQ(counts.files, counts.computed + counts.verified + counts.failed + counts.errors);
     tallwick.applicationWillTerminate();
 }
 

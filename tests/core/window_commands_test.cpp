@@ -39,6 +39,7 @@ protected:
     }
     std::string counters() const {
         return window.textField_fileCount.stringValue() + " " +
+               window.textField_computedCount.stringValue() + " " +
                window.textField_verifiedCount.stringValue() + " " +
                window.textField_failedCount.stringValue() + " " +
                window.textField_errorCount.stringValue();
@@ -75,7 +76,7 @@ TEST_F(CommandsTest, RemoveWithNothingSelectedAsksBeforeRemovingAll) {
     tallwick.removeClicked();
     window.sheets.alertEnd(1);  // Removal All
     EXPECT_TRUE(tallwick.records.empty());
-    EXPECT_EQ(counters(), "0 0 0 0");
+    EXPECT_EQ(counters(), "0 0 0 0 0");
     EXPECT_FALSE(window.button_remove.isEnabled());
 }
 
@@ -121,13 +122,26 @@ TEST_F(CommandsTest, RecalculateAfterAVerifiedListKeepsTheFilesThatAreStillThere
                               "\nbad 00000000\nmissing 12345678\n");
     tallwick.processFiles({dir / "list.sfv"});
     runPasses();
-    EXPECT_EQ(counters(), "3 1 1 1");
+    EXPECT_EQ(counters(), "3 0 1 1 1");
+    // Recalculate forgets the list's checksums: both files are computed afresh, and the one
+    // that had failed its list is not called verified.
     tallwick.recalculateClicked();
     runPasses();
-    EXPECT_EQ(counters(), "2 2 0 0");
+    EXPECT_EQ(counters(), "2 2 0 0 0");
     std::vector<std::string> got = paths();
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{bad, good}));
+    for (std::size_t row = 0; row < tallwick.records.size(); ++row) {
+        EXPECT_EQ(tallwick.records[row]->status(), images::computed()) << row;
+        // Its Expected cell is empty: nothing was expected of it.
+        EXPECT_EQ(tallwick.objectValueForTableColumn("expected", row),
+                  TWTallwick::CellValue(std::string()));
+    }
+    // Recalculate Selected keeps each row's reference: a computed row has none.
+    window.tableView_fileList.selection = {0, 1};
+    tallwick.recalculateSelectedRecords();
+    runPasses();
+    EXPECT_EQ(counters(), "2 2 0 0 0");
 }
 
 // Recalculate Selected checks the selected rows again against their listed values and leaves
@@ -141,7 +155,7 @@ TEST_F(CommandsTest, RecalculateSelectedChecksTheSelectionAgainstItsListedValues
                               "\nmissing 12345678\nodd zz\n");
     tallwick.processFiles({dir / "list.sfv"});
     runPasses();
-    EXPECT_EQ(counters(), "4 1 1 2");
+    EXPECT_EQ(counters(), "4 0 1 1 2");
     dir.write("good", "changed");  // not selected: its row keeps what it showed
     dir.write("mended", "whole");
     const std::vector<FileEntryRef> before(tallwick.records.begin(), tallwick.records.end());
@@ -154,7 +168,7 @@ TEST_F(CommandsTest, RecalculateSelectedChecksTheSelectionAgainstItsListedValues
     window.tableView_fileList.selection = selection;
     tallwick.recalculateSelectedRecords();
     runPasses();
-    EXPECT_EQ(counters(), "4 2 0 2");
+    EXPECT_EQ(counters(), "4 0 2 0 2");
     ASSERT_EQ(tallwick.records.size(), 4U);
     std::map<std::string, FileEntryRef> now;
     for (const FileEntryRef& record : tallwick.records) {
@@ -183,7 +197,7 @@ TEST_F(CommandsTest, RecalculateFailedAndErrorsChecksThoseRowsAgainstTheirListed
                               "\nodd zz\n");
     tallwick.processFiles({dir / "list.sfv"});
     runPasses();
-    EXPECT_EQ(counters(), "5 1 2 2");
+    EXPECT_EQ(counters(), "5 0 1 2 2");
     dir.write("good", "changed");  // verified: its row keeps what it showed
     dir.write("mended", "whole");
     const std::string returned = dir.write("returned", "whole");
@@ -191,7 +205,7 @@ TEST_F(CommandsTest, RecalculateFailedAndErrorsChecksThoseRowsAgainstTheirListed
     window.tableView_fileList.selection = {};
     tallwick.recalculateFailedAndErrors();
     runPasses();
-    EXPECT_EQ(counters(), "5 3 1 1");
+    EXPECT_EQ(counters(), "5 0 3 1 1");
     std::map<std::string, FileEntryRef> now;
     for (const FileEntryRef& record : tallwick.records) {
         now[record->filepath()] = record;
@@ -324,7 +338,7 @@ TEST_F(CommandsTest, CompareWithClipboardChecksTheSelectedRowAgainstTheCopiedChe
         EXPECT_EQ(compared.result(), checksumOf(c.algorithm, "contents"));
         EXPECT_EQ(classify(compared), c.matches ? RecordState::verified : RecordState::failed);
         EXPECT_EQ(compared.reason(), "Compared with the checksum from the clipboard");
-        EXPECT_EQ(counters(), c.matches ? "2 2 0 0" : "2 1 1 0");
+        EXPECT_EQ(counters(), c.matches ? "2 1 1 0 0" : "2 1 0 1 0");
     }
 }
 
@@ -337,7 +351,7 @@ TEST_F(CommandsTest, CompareWithClipboardOnARowWhoseFileIsGoneGivesAnErrorRow) {
     ASSERT_EQ(tallwick.records.size(), 1U);
     EXPECT_EQ(tallwick.records[0]->expected(), "DEADBEEF");
     EXPECT_EQ(tallwick.records[0]->result(), "Missing");
-    EXPECT_EQ(counters(), "1 0 0 1");
+    EXPECT_EQ(counters(), "1 0 0 0 1");
 }
 
 // Without one selected row the open panel asks for one file (no folders); the file chosen gets
@@ -369,7 +383,7 @@ TEST_F(CommandsTest, CompareWithClipboardWithoutOneSelectedRowAsksForTheFile) {
         EXPECT_EQ(paths(), (std::vector<std::string>{"/a", "/b", file}));
         EXPECT_EQ(tallwick.records[2]->expected(), sha1);
         EXPECT_EQ(tallwick.records[2]->result(), sha1);
-        EXPECT_EQ(counters(), "3 3 0 0");
+        EXPECT_EQ(counters(), "3 0 3 0 0");
     }
 }
 
@@ -425,7 +439,7 @@ TEST_F(CommandsTest, AFolderIsWalkedAsBeforeWithTheListBesideSettingOn) {
     tallwick.verifyWithListBesideFile = true;
     tallwick.openFile(dir / "f");
     runPasses();
-    EXPECT_EQ(counters(), "2 1 1 0");  // the list's row failed, the file's own computed row
+    EXPECT_EQ(counters(), "2 1 0 1 0");  // the list's row failed, the file's own computed row
     for (const FileEntryRef& record : tallwick.records) {
         EXPECT_EQ(record->reason(), "") << record->filepath();
     }

@@ -142,13 +142,14 @@ std::vector<Row> checkedOnWorkerThread(int threads) {
 TEST(WorkerPool, RecordsComeInTheQueuesOrderWithTheValuesOfOneThread) {
     const std::vector<Row> single = checkedInline(1);
     ASSERT_EQ(single.size(), 2U * Fixture::kFiles);
-    // Every file of the tree is verified by its own computed value; of the list's lines half
-    // are right, a quarter wrong and a quarter name nothing.
+    // Every file of the tree is computed, with nothing to compare it with; of the list's lines
+    // half are right, a quarter wrong and a quarter name nothing.
     std::map<RecordState, int> states;
     for (const Row& row : single) {
         ++states[row.state];
     }
-    EXPECT_EQ(states[RecordState::verified], Fixture::kFiles + Fixture::kFiles / 2);
+    EXPECT_EQ(states[RecordState::computed], Fixture::kFiles);
+    EXPECT_EQ(states[RecordState::verified], Fixture::kFiles / 2);
     EXPECT_EQ(states[RecordState::failed], Fixture::kFiles / 4);
     EXPECT_EQ(states[RecordState::error], Fixture::kFiles / 4);
 

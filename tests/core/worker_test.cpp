@@ -44,7 +44,8 @@ protected:
     }
     std::vector<std::string> counters() const {
         return {
-            window.textField_fileCount.stringValue(), window.textField_verifiedCount.stringValue(),
+            window.textField_fileCount.stringValue(), window.textField_computedCount.stringValue(),
+            window.textField_verifiedCount.stringValue(),
             window.textField_failedCount.stringValue(), window.textField_errorCount.stringValue()};
     }
     // The display is idle again: what endProgress leaves.
@@ -83,9 +84,10 @@ TEST_F(WorkerTest, OneFileOf2500BytesMakesExactlyTheseCallsInThisOrder) {
         "button_remove.setEnabled 1",
         "button_save.setEnabled 1",
         "textField_fileCount.setIntValue 1",
+        "textField_computedCount.setIntValue 1",
         "textField_errorCount.setIntValue 0",
         "textField_failedCount.setIntValue 0",
-        "textField_verifiedCount.setIntValue 1",
+        "textField_verifiedCount.setIntValue 0",
         "tableView_fileList.reloadData",
         "tableView_fileList.scrollRowToVisible 0",
         "textField_status.setStringValue ",
@@ -99,7 +101,7 @@ TEST_F(WorkerTest, OneFileOf2500BytesMakesExactlyTheseCallsInThisOrder) {
     };
     EXPECT_EQ(window.log.calls, expected);
     const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, std::string(2500, 'x'));
-    EXPECT_EQ(rows(), (std::vector<Row>{{"button_ok", path, crc, crc}}));
+    EXPECT_EQ(rows(), (std::vector<Row>{{"computed", path, crc, crc}}));
 }
 
 TEST_F(WorkerTest, ZeroByteFileHasNoProgressUpdatesAndTheEmptyChecksum) {
@@ -112,7 +114,7 @@ TEST_F(WorkerTest, ZeroByteFileHasNoProgressUpdatesAndTheEmptyChecksum) {
     for (const std::string& call : window.log.startingWith("progressBar_progress.setDoubleValue")) {
         EXPECT_EQ(call, "progressBar_progress.setDoubleValue 0");
     }
-    EXPECT_EQ(rows(), (std::vector<Row>{{"button_ok", path, "00000000", "00000000"}}));
+    EXPECT_EQ(rows(), (std::vector<Row>{{"computed", path, "00000000", "00000000"}}));
 }
 
 TEST_F(WorkerTest, EntriesComeOutNewestFirstAndRecordsFollowThatOrder) {
@@ -149,15 +151,16 @@ TEST_F(WorkerTest, ExpectedChecksumChoosesTheAlgorithmAndDecidesTheStatus) {
         std::string status, storedExpected, result, performing, counters;
     };
     const Case cases[] = {
-        {"md5 by length", md5, 0, "button_ok", md5, md5, "Performing MD5 on f", "1 1 0 0"},
+        {"md5 by length", md5, 0, "button_ok", md5, md5, "Performing MD5 on f", "1 0 1 0 0"},
         {"lower-case sha1", lowerSha1, 0, "button_ok", sha1, sha1, "Performing SHA1 on f",
-         "1 1 0 0"},
+         "1 0 1 0 0"},
         {"wrong crc", wrongCrc, 2, "button_cancel", wrongCrc, crc, "Performing CRC32 on f",
-         "1 0 1 0"},
+         "1 0 0 1 0"},
         {"other length means crc", "ABC", 1, "button_cancel", "ABC", crc, "Performing CRC32 on f",
-         "1 0 1 0"},
-        {"no expectation: the pop-up", "", 1, "button_ok", md5, md5, "Performing MD5 on f",
-         "1 1 0 0"},
+         "1 0 0 1 0"},
+        // Nothing to compare with: computed, and never counted as verified.
+        {"no expectation: the pop-up", "", 1, "computed", md5, md5, "Performing MD5 on f",
+         "1 1 0 0 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,11 +180,11 @@ TEST_F(WorkerTest, ExpectedChecksumChoosesTheAlgorithmAndDecidesTheStatus) {
         EXPECT_EQ(t.records[0]->result(), c.result);
         EXPECT_EQ(w.log.startingWith("textField_status.setStringValue Performing"),
                   std::vector<std::string>{"textField_status.setStringValue " + c.performing});
-        EXPECT_EQ(w.textField_fileCount.stringValue() + " " +
-                      w.textField_verifiedCount.stringValue() + " " +
-                      w.textField_failedCount.stringValue() + " " +
-                      w.textField_errorCount.stringValue(),
-                  c.counters);
+        EXPECT_EQ(
+            w.textField_fileCount.stringValue() + " " + w.textField_computedCount.stringValue() +
+                " " + w.textField_verifiedCount.stringValue() + " " +
+                w.textField_failedCount.stringValue() + " " + w.textField_errorCount.stringValue(),
+            c.counters);
     }
 }
 
@@ -202,7 +205,7 @@ TEST_F(WorkerTest, StopInTheMiddleOfAFileDropsItAndTheQueue) {
     EXPECT_EQ(window.log.startingWith("progressBar_progress.setDoubleValue 3072").size(), 0U);
     EXPECT_EQ(window.log.startingWith("progressBar_progress.setDoubleValue 2048").size(), 1U);
     expectIdle();
-    EXPECT_EQ(counters(), (std::vector<std::string>{"0", "0", "0", "0"}));
+    EXPECT_EQ(counters(), (std::vector<std::string>{"0", "0", "0", "0", "0"}));
 
     enqueue(waiting);  // a file added afterwards is checksummed as usual
     tallwick.addFiles();
@@ -269,7 +272,6 @@ TEST_F(WorkerTest, FilesThatCannotBeReadBecomeErrorRecordsAndThePassGoesOn) {
     enqueue("/bad-sector");
     enqueue("/no-permission", "abcdef12");
     enqueue(dir / "vanished", "12345678");
-    enqueue(dir / "never-was");
     tallwick.addFiles();
     ::close(sock);
 
@@ -282,9 +284,9 @@ TEST_F(WorkerTest, FilesThatCannotBeReadBecomeErrorRecordsAndThePassGoesOn) {
                           {"error.png", fifo, "", "Unreadable"},
                           {"error.png", socketPath, "0000000a", "Unreadable"},
                           {"error.png", "/dev/null", "", "Unreadable"},
-                          {"button_ok", good, crc, crc},
+                          {"computed", good, crc, crc},
                       }));
-    EXPECT_EQ(counters(), (std::vector<std::string>{"8", "1", "0", "7"}));
+    EXPECT_EQ(counters(), (std::vector<std::string>{"8", "1", "0", "0", "7"}));
     expectIdle();
     // Each error record says why, in the system's words where it has them.
     std::vector<std::string> reasons;
@@ -297,12 +299,20 @@ TEST_F(WorkerTest, FilesThatCannotBeReadBecomeErrorRecordsAndThePassGoesOn) {
                                         "Is a socket", "Is a character device", ""}));
 }
 
-TEST_F(WorkerTest, PassThatOpensNothingStillEnablesThePopUpAgain) {
+// A file queued without a list's checksum that is gone when the worker comes to it (deleted
+// while the files before it were read) is told, never dropped.
+TEST_F(WorkerTest, AQueuedFileThatVanishedIsAMissingRecordAndThePopUpIsEnabledAgain) {
     enqueue(dir / "nothing-here");
     tallwick.addFiles();
-    EXPECT_TRUE(tallwick.records.empty());
-    EXPECT_EQ(window.log.calls, (std::vector<std::string>{"popUpButton_checksum.setEnabled 0",
-                                                          "popUpButton_checksum.setEnabled 1"}));
+    ASSERT_EQ(tallwick.records.size(), 1U);
+    const TWFileEntry& record = *tallwick.records[0];
+    EXPECT_EQ(record.filepath(), dir / "nothing-here");
+    EXPECT_EQ(record.result(), "Missing");
+    EXPECT_EQ(record.reason(), "Vanished before it was read");
+    EXPECT_EQ(record.state(), RecordState::error);
+    EXPECT_EQ(window.log.calls.front(), "popUpButton_checksum.setEnabled 0");
+    EXPECT_EQ(window.log.calls.back(), "popUpButton_checksum.setEnabled 1");
+    EXPECT_TRUE(window.popUpButton_checksum.isEnabled());
 }
 
 TEST_F(WorkerTest, SymbolicLinkGivesTheTargetsChecksumAndItsOwnSizeAsMaximum) {
@@ -312,7 +322,7 @@ TEST_F(WorkerTest, SymbolicLinkGivesTheTargetsChecksumAndItsOwnSizeAsMaximum) {
     enqueue(link);
     tallwick.addFiles();
     const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, std::string(5000, 't'));
-    EXPECT_EQ(rows(), (std::vector<Row>{{"button_ok", link, crc, crc}}));
+    EXPECT_EQ(rows(), (std::vector<Row>{{"computed", link, crc, crc}}));
     EXPECT_EQ(window.log.startingWith("progressBar_progress.setMaxValue").front(),
               "progressBar_progress.setMaxValue " + number(static_cast<double>(target.size())));
 }

@@ -37,6 +37,7 @@ TEST(WorkerThread, StartUpRunsItsStepsInOrder) {
         "button_remove.setEnabled 0",
         "button_save.setEnabled 0",
         "textField_fileCount.setIntValue 0",
+        "textField_computedCount.setIntValue 0",
         "textField_errorCount.setIntValue 0",
         "textField_failedCount.setIntValue 0",
         "textField_verifiedCount.setIntValue 0",

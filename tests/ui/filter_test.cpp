@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct Row {
     const char* path;
     const char* expected;
     const char* result;
+    bool computed = false;  // checksummed with nothing to compare it with
 };
 const Row kRows[] = {
     {"/f/Alpha.jpg", "0000000A", "0000000A"},                 // verified
@@ -35,6 +37,11 @@ const Row kRows[] = {
     {"/f/delta.jpg", "0000000D", "0000000D"},                 // verified
     {"/f/Epsilon.txt", "0000000E", "000000EE"},               // failed
     {"/f/zeta.jpg", "Unknown (not recognized)", "0000000F"},  // error
+};
+// Two records checksummed with nothing to compare them with, for the tests that show them.
+const Row kComputedRows[] = {
+    {"/f/eta.jpg", "00000001", "00000001", true},
+    {"/f/Theta.txt", "00000002", "00000002", true},
 };
 
 }  // namespace
@@ -47,14 +54,19 @@ class FilterTest : public QObject {
         T* find(const char* name) {
             return window.findChild<T*>(QString::fromLatin1(name));
         }
-        void append(const std::string& path, const std::string& expected,
-                    const std::string& result) {
-            tallwick->appendRecord(TWFileEntry::make(images::ok(), path, expected, result));
+        void append(const std::string& path, const std::string& expected, const std::string& result,
+                    bool computed = false) {
+            tallwick->appendRecord(TWFileEntry::make(computed ? images::computed() : images::ok(),
+                                                     path, expected, result));
             tallwick->updateUI();
         }
-        void appendTable() {
+        void appendTable(bool withComputed = false) {
             for (const Row& row : kRows) {
-                append(row.path, row.expected, row.result);
+                append(row.path, row.expected, row.result, row.computed);
+            }
+            for (const Row& row :
+                 withComputed ? std::span<const Row>(kComputedRows) : std::span<const Row>()) {
+                append(row.path, row.expected, row.result, row.computed);
             }
             window.refreshDisplay();
         }
@@ -120,8 +132,8 @@ private slots:
         QTest::addColumn<QString>("toggle");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("shown");
-        const QStringList all{"Alpha.jpg", "beta.JPG",    "gamma.bin",
-                              "delta.jpg", "Epsilon.txt", "zeta.jpg"};
+        const QStringList all{"Alpha.jpg",   "beta.JPG", "gamma.bin", "delta.jpg",
+                              "Epsilon.txt", "zeta.jpg", "eta.jpg",   "Theta.txt"};
         QTest::newRow("all") << "button_filterAll"
                              << "" << all;
         QTest::newRow("failed") << "button_filterFailed"
@@ -130,11 +142,15 @@ private slots:
                                 << "" << QStringList{"gamma.bin", "zeta.jpg"};
         QTest::newRow("verified") << "button_filterVerified"
                                   << "" << QStringList{"Alpha.jpg", "delta.jpg"};
+        QTest::newRow("computed") << "button_filterComputed"
+                                  << "" << QStringList{"eta.jpg", "Theta.txt"};
         QTest::newRow("name any case")
             << "button_filterAll"
-            << "jPg" << QStringList{"Alpha.jpg", "beta.JPG", "delta.jpg", "zeta.jpg"};
+            << "jPg" << QStringList{"Alpha.jpg", "beta.JPG", "delta.jpg", "zeta.jpg", "eta.jpg"};
         QTest::newRow("name inside") << "button_filterAll"
                                      << "ps" << QStringList{"Epsilon.txt"};
+        QTest::newRow("computed and name") << "button_filterComputed"
+                                           << "TXT" << QStringList{"Theta.txt"};
         QTest::newRow("failed and name") << "button_filterFailed"
                                          << "jpg" << QStringList{"beta.JPG"};
         QTest::newRow("errors and name") << "button_filterErrors"
@@ -150,7 +166,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QStringList, shown);
         App app;
-        app.appendTable();
+        app.appendTable(true);
         QAbstractItemModelTester tester(app.window.tableModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         app.click(qPrintable(toggle));
@@ -159,14 +175,14 @@ private slots:
         // One toggle at a time.
         int checked = 0;
         for (const char* each : {"button_filterAll", "button_filterFailed", "button_filterErrors",
-                                 "button_filterVerified"}) {
+                                 "button_filterVerified", "button_filterComputed"}) {
             checked += app.find<QToolButton>(each)->isChecked() ? 1 : 0;
         }
         QCOMPARE(checked, 1);
         QVERIFY(app.find<QToolButton>(qPrintable(toggle))->isChecked());
         // Hidden, not removed.
-        QCOMPARE(app.tallwick->records.size(), std::size(kRows));
-        QCOMPARE(app.counter("textField_fileCount"), QStringLiteral("6"));
+        QCOMPARE(app.tallwick->records.size(), std::size(kRows) + std::size(kComputedRows));
+        QCOMPARE(app.counter("textField_fileCount"), QStringLiteral("8"));
     }
 
     // Each toggle's count is the counter's figure as records arrive, also while the filter
@@ -185,7 +201,8 @@ private slots:
             {"button_filterAll", "textField_fileCount"},
             {"button_filterFailed", "textField_failedCount"},
             {"button_filterErrors", "textField_errorCount"},
-            {"button_filterVerified", "textField_verifiedCount"}};
+            {"button_filterVerified", "textField_verifiedCount"},
+            {"button_filterComputed", "textField_computedCount"}};
         for (const auto& [toggle, counter] : pairs) {
             QVERIFY2(toggleText(toggle).endsWith(" (" + app.counter(counter) + ")"),
                      qPrintable(toggleText(toggle) + " / " + app.counter(counter)));

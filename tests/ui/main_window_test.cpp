@@ -129,8 +129,9 @@ class MainWindowTest : public QObject {
             QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
         }
         QString counters() {
-            return text("textField_fileCount") + " " + text("textField_verifiedCount") + " " +
-                   text("textField_failedCount") + " " + text("textField_errorCount");
+            return text("textField_fileCount") + " " + text("textField_computedCount") + " " +
+                   text("textField_verifiedCount") + " " + text("textField_failedCount") + " " +
+                   text("textField_errorCount");
         }
     };
 
@@ -142,7 +143,7 @@ private slots:
     void startsEmptyWithCommandsOffAndRemembersTheAlgorithm() {
         {
             App app;
-            QCOMPARE(app.counters(), QStringLiteral("0 0 0 0"));
+            QCOMPARE(app.counters(), QStringLiteral("0 0 0 0 0"));
             for (const char* name :
                  {"action_stop", "action_recalculate", "action_remove", "action_save"}) {
                 QVERIFY2(!app.enabled(name), name);
@@ -201,14 +202,14 @@ private slots:
         app.window.sheets().answerNext({1, {}});
         app.click("button_remove");
         QTRY_COMPARE(app.rows(), 0);
-        QCOMPARE(app.counters(), QStringLiteral("0 0 0 0"));
+        QCOMPARE(app.counters(), QStringLiteral("0 0 0 0 0"));
         QVERIFY(!app.enabled("action_remove"));
 
         app.tallwick->removeClicked();  // empty list: no sheet
         QCOMPARE(app.window.sheets().asked.size(), std::size_t{2});
     }
 
-    void recalculateAfterAVerifiedListLeavesTwoVerifiedRows() {
+    void recalculateAfterAListLeavesTwoComputedRows() {
         App app;
         writeFile(files_.path(), "r/good", "good");
         writeFile(files_.path(), "r/bad", "bad");
@@ -216,9 +217,9 @@ private slots:
                                            "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") +
                                                "\nbad 00000000\nmissing 12345678");
         app.tallwick->openFile(list);
-        QTRY_COMPARE(app.counters(), QStringLiteral("3 1 1 1"));
+        QTRY_COMPARE(app.counters(), QStringLiteral("3 0 1 1 1"));
         app.click("button_recalculate");
-        QTRY_COMPARE(app.counters(), QStringLiteral("2 2 0 0"));
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 2 0 0 0"));
     }
 
     void headerClicksSortAndMoveTheIndicator() {
@@ -360,7 +361,7 @@ private slots:
                       "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") + "\nmended " +
                           checksumOf(ChecksumAlgorithm::CRC32, "whole") + "\n");
         app.tallwick->openFile(list);
-        QTRY_COMPARE(app.counters(), QStringLiteral("2 1 1 0"));
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 0 1 1 0"));
         TWTableView* table = app.window.tableView();
         auto* menu = table->findChild<QMenu*>("menu_table");
         QVERIFY(menu != nullptr);
@@ -419,7 +420,7 @@ private slots:
         writeFile(folder, "mended", "whole");
         writeFile(folder, "good", "changed");  // not selected: not checked again
         entry("action_recalculateSelected")->trigger();
-        QTRY_COMPARE(app.counters(), QStringLiteral("2 2 0 0"));
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 0 2 0 0"));
         QCOMPARE(app.paths().back(), mended);
 
         app.select({0});
@@ -454,7 +455,7 @@ private slots:
         QVERIFY(!failed->isEnabled());
 
         app.tallwick->openFile(list);
-        QTRY_COMPARE(app.counters(), QStringLiteral("2 1 1 0"));
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 0 1 1 0"));
         const int goodRow = app.paths()[0] == good ? 0 : 1;
         app.select({});
         QVERIFY(opened());
@@ -466,13 +467,13 @@ private slots:
 
         writeFile(folder, "good", "changed");
         selected->trigger();  // the verified row, checked again, now fails
-        QTRY_COMPARE(app.counters(), QStringLiteral("2 0 2 0"));
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 0 0 2 0"));
         QCOMPARE(app.paths().back(), good);
         writeFile(folder, "good", "good");
         writeFile(folder, "mended", "whole");
         app.select({});
         failed->trigger();
-        QTRY_COMPARE(app.counters(), QStringLiteral("2 2 0 0"));
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 0 2 0 0"));
         QVERIFY(opened());
         QVERIFY(!failed->isEnabled());
     }
@@ -501,7 +502,7 @@ private slots:
         QVERIFY(openMenu());
         QVERIFY(!failed->isEnabled());  // an empty list
         app.tallwick->openFile(list);
-        QTRY_COMPARE(app.counters(), QStringLiteral("2 1 1 0"));
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 0 1 1 0"));
         app.select({});
         QVERIFY(openMenu());
         QVERIFY(!selected->isEnabled());
@@ -509,7 +510,7 @@ private slots:
         writeFile(folder, "mended", "whole");
         writeFile(folder, "good", "changed");  // verified: not checked again
         failed->trigger();
-        QTRY_COMPARE(app.counters(), QStringLiteral("2 2 0 0"));
+        QTRY_COMPARE(app.counters(), QStringLiteral("2 0 2 0 0"));
         QVERIFY(openMenu());
         QVERIFY(!failed->isEnabled());
     }
@@ -527,7 +528,7 @@ private slots:
         const std::string file = writeFile(files_.path(), "compare/image.iso", "contents");
         const std::string other = writeFile(files_.path(), "compare/other.iso", "other");
         app.tallwick->openFile(file);
-        QTRY_COMPARE(app.counters(), QStringLiteral("1 1 0 0"));
+        QTRY_COMPARE(app.counters(), QStringLiteral("1 1 0 0 0"));
         app.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app.window));
         app.select({0});
@@ -537,7 +538,7 @@ private slots:
         QTest::keyClick(&app.window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(app.cell(0, 3), QString::fromStdString(sha256));
         QCOMPARE(app.cell(0, 2), QString::fromStdString(sha256));
-        QCOMPARE(app.counters(), QStringLiteral("1 1 0 0"));
+        QCOMPARE(app.counters(), QStringLiteral("1 0 1 0 0"));
         QCOMPARE(app.find<QComboBox>("popUpButton_checksum")->currentText(),
                  QStringLiteral("CRC32"));
 
@@ -559,7 +560,7 @@ private slots:
         QCOMPARE(app.cell(1, 2), QStringLiteral("DEADBEEF"));
         QCOMPARE(app.cell(1, 3),
                  QString::fromStdString(checksumOf(ChecksumAlgorithm::CRC32, "other")));
-        QCOMPARE(app.counters(), QStringLiteral("2 1 1 0"));
+        QCOMPARE(app.counters(), QStringLiteral("2 0 1 1 0"));
     }
 
     // File > Export Report: enabled for a list; asks where through the save panel and writes
@@ -602,7 +603,7 @@ private slots:
             QVERIFY(box != nullptr && box->isCheckable() && box->isChecked());
             QVERIFY(app.find<QMenu>("menu_edit")->actions().contains(box));
             app.tallwick->openFile(file);
-            QTRY_COMPARE(app.counters(), QStringLiteral("1 0 1 0"));  // the list's value fails
+            QTRY_COMPARE(app.counters(), QStringLiteral("1 0 0 1 0"));  // the list's value fails
             QVERIFY(app.rows() == 1 && app.window.tableModel()
                                            ->index(0, 1)
                                            .data(Qt::ToolTipRole)
@@ -615,14 +616,14 @@ private slots:
         App app;
         QVERIFY(!app.find<QAction>("action_verifyWithListBeside")->isChecked());
         app.tallwick->openFile(file);
-        QTRY_COMPARE(app.counters(), QStringLiteral("1 1 0 0"));  // computed only
+        QTRY_COMPARE(app.counters(), QStringLiteral("1 1 0 0 0"));  // computed only
     }
 
     void shortcutsRunTheirCommands() {
         App app;
         const std::string file = writeFile(files_.path(), "k/file", "contents");
         app.tallwick->openFile(file);
-        QTRY_COMPARE(app.counters(), QStringLiteral("1 1 0 0"));
+        QTRY_COMPARE(app.counters(), QStringLiteral("1 1 0 0 0"));
         app.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app.window));
         app.find<QComboBox>("popUpButton_checksum")->setCurrentIndex(1);  // MD5

@@ -222,7 +222,9 @@ private slots:
                  return app.window.sheets().asked.size() == 1 &&
                         app.window.sheets().asked[0].title == "Confirm Removal";
              }},
-            {kRecalculate, "Recalculate", "Recalculate checksums",
+            {kRecalculate, "Recalculate",
+             "Checksum every file afresh, forgetting the lists' checksums (Recalculate Failed "
+             "and Errors checks against the lists)",
              [file](App& app) { app.append(file, "00000000", "00000000"); },
              [crc](App& app) {
                  return app.tallwick->records.size() == 1 &&
