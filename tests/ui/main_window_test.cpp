@@ -617,6 +617,17 @@ private slots:
         QVERIFY(!app.find<QAction>("action_verifyWithListBeside")->isChecked());
         app.tallwick->openFile(file);
         QTRY_COMPARE(app.counters(), QStringLiteral("1 1 0 0 0"));  // computed only
+        // A computed row says so to the eye and to assistive technology: its status, no
+        // expected checksum, the checksum it has, and why nothing was compared.
+        const QAbstractItemModel* model = app.window.tableModel();
+        QCOMPARE(model->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Computed"));
+        QCOMPARE(app.cell(0, 2), QString());
+        QCOMPARE(app.cell(0, 3),
+                 QString::fromStdString(checksumOf(ChecksumAlgorithm::CRC32, "contents")));
+        const QString note = QStringLiteral("Checksum computed; nothing to compare it with");
+        QCOMPARE(model->index(0, 1).data(Qt::AccessibleDescriptionRole).toString(), note);
+        QVERIFY(model->index(0, 0).data(Qt::ToolTipRole).toString().endsWith(note));
     }
 
     void shortcutsRunTheirCommands() {
