@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     if (arguments.size() < 2) {
         std::fprintf(stderr,
                      "usage: tallwick_window_screenshot OUT.png [--dark] "
-                     "[--progress | --context-menu] [--filtered]\n");
+                     "[--progress | --context-menu] [--filtered] [--computed]\n");
         return 2;
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -181,6 +181,16 @@ int main(int argc, char** argv) {
     if (progress) {
         tallwick.openFile(big);
         QTest::qWait(2600);
+    }
+    if (arguments.contains(QStringLiteral("--computed"))) {
+        // Files that no list names: checksummed, with nothing to compare them with.
+        for (const char* name : {"new/DSC_0501.jpg", "new/DSC_0502.jpg"}) {
+            write(folder, name, 52000, seed++);
+            tallwick.openFile(folder.toStdString() + "/" + name);
+        }
+        QTest::qWait(1000);
+        tallwick.didClickTableColumn("filepath");
+        tallwick.didClickTableColumn("filepath");  // descending: the new files on top
     }
     if (arguments.contains(QStringLiteral("--filtered"))) {
         window.findChild<QToolButton*>(QStringLiteral("button_filterFailed"))->click();
