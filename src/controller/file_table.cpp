@@ -1,6 +1,7 @@
 // The controller as the file table's data source: cells, drops and sorting.
 #include "controller/record_words.h"
 #include "controller/tallwick.h"
+#include "platform/natural_order.h"
 #include "platform/path_text.h"
 
 namespace {
@@ -78,8 +79,31 @@ void TWTallwick::didClickTableColumn(const std::string& column) {
     sortWithDescriptor(column, ascending);
 }
 
+namespace {
+
+// The File column's order: the name shown, in natural order (numbers as numbers), then the
+// folder, in the same order.
+std::vector<std::string> fileColumnKeys(const RecordList& records) {
+    std::vector<std::string> keys;
+    keys.reserve(records.size());
+    for (const FileEntryRef& record : records) {
+        std::string key = naturalSortKey(lastPathComponent(record->filepath()));
+        key += '\0';
+        key += naturalSortKey(stringByDeletingLastPathComponent(record->filepath()));
+        keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+}  // namespace
+
 void TWTallwick::sortWithDescriptor(const std::string& key, bool ascending) {
     catchUpWithWorker();
+    if (key == keys::filepath) {
+        records.sortByKeys(fileColumnKeys(records), ascending);
+        updateUI();
+        return;
+    }
     records.sort([&key, ascending](const TWFileEntry& a, const TWFileEntry& b) {
         const PropertyValue* x = a.valueForKey(key);
         const PropertyValue* y = b.valueForKey(key);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "model/file_entry.h"
@@ -38,6 +39,9 @@ public:
     void removeRows(std::vector<std::size_t> rows);
     // Stable sort with `before` as the order.
     void sort(const std::function<bool(const TWFileEntry&, const TWFileEntry&)>& before);
+    // Stable sort by a key made once per record (`keys[row]` is the key of row `row`), compared
+    // as strings, in ascending order or its reverse.
+    void sortByKeys(const std::vector<std::string>& keys, bool ascending);
 
     // Changes on every change other than an append.
     std::uint64_t revision() const { return revision_; }

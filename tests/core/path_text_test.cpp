@@ -1,5 +1,6 @@
 // Path texts and the file-system questions, on real files and folders.
 #include "platform/path_text.h"
+#include "platform/natural_order.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -224,6 +225,34 @@ TEST(PathTextFileSystem, FailuresSayWhy) {
     EXPECT_FALSE(folder.tooLarge);
     EXPECT_EQ(folder.whyNot, "Is a directory");
     EXPECT_EQ(readWholeFile(dir / "none", 1000).whyNot, "No such file or directory");
+}
+
+// Each pair is in natural order: the first name's key sorts before the second's.
+TEST(NaturalOrder, NumbersCompareAsNumbersAndCaseGoesTogether) {
+    const std::pair<std::string, std::string> ordered[] = {
+        {"track_2", "track_19"},
+        {"a9", "a10"},
+        {"a", "a1"},
+        {"a1", "ab"},
+        {"alpha", "Beta"},
+        {"Beta", "gamma"},
+        {"file007", "file8"},
+        {"x1y2", "x1y10"},
+        {"9a", "10"},
+        {"99999999999999999999", "100000000000000000000"},
+        {"A", "a"},
+        {"photo.jpg", "photo1.jpg"},
+        {"photo 2.jpg", "photo1.jpg"},
+        {"photo1.jpg", "photoA.jpg"},
+        {"v1.9.2", "v1.10.0"},
+        {"", "0"},
+        {"007", "7"},  // equal numbers: by their bytes
+    };
+    for (const auto& [first, second] : ordered) {
+        EXPECT_LT(naturalSortKey(first), naturalSortKey(second)) << first << " / " << second;
+        EXPECT_GT(naturalSortKey(second), naturalSortKey(first)) << first << " / " << second;
+    }
+    EXPECT_EQ(naturalSortKey("same"), naturalSortKey("same"));
 }
 
 }  // namespace

@@ -518,14 +518,36 @@ TEST_F(CommandsTest, HeaderClicksSortAscendingThenDescendingAndMoveTheIndicator)
     tallwick.didClickTableColumn("expected");
     EXPECT_EQ(window.tableView_fileList.indicatorInColumn("expected"), SortIndicator::ascending);
 
-    tallwick.didClickTableColumn("filepath");  // by the full path, not the name shown
-    EXPECT_EQ(paths(), (std::vector<std::string>{"/a/a.txt", "/a/z.txt", "/b/a.txt"}));
+    tallwick.didClickTableColumn("filepath");  // by the name shown, then by the folder
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/a/a.txt", "/b/a.txt", "/a/z.txt"}));
     EXPECT_EQ(window.tableView_fileList.indicatorInColumn("expected"), SortIndicator::none);
     EXPECT_EQ(window.tableView_fileList.indicatorInColumn("filepath"), SortIndicator::ascending);
 
     append("/0/late");  // arrives after the sort: stays at the end
     EXPECT_EQ(paths().back(), "/0/late");
     EXPECT_EQ(window.tableView_fileList.indicatorInColumn("filepath"), SortIndicator::ascending);
+}
+
+// The File column sorts by the name it shows, numbers as numbers, letters of either case
+// together, and a list's entries (their paths hold "/./") among the rest; equal paths keep
+// their order.
+TEST_F(CommandsTest, FileColumnSortsByTheNameShownInNaturalOrder) {
+    append("/music/./track_19.flac", "first");
+    append("/music/track_2.flac");
+    append("/other/track_2.flac");
+    append("/music/Track_10.flac");
+    append("/music/./track_19.flac", "second");
+    append("/music/track_1.flac");
+    tallwick.didClickTableColumn("filepath");
+    EXPECT_EQ(paths(),
+              (std::vector<std::string>{"/music/track_1.flac", "/music/track_2.flac",
+                                        "/other/track_2.flac", "/music/Track_10.flac",
+                                        "/music/./track_19.flac", "/music/./track_19.flac"}));
+    EXPECT_EQ(tallwick.records[4]->expected(), "first");  // stable
+    tallwick.didClickTableColumn("filepath");
+    EXPECT_EQ(paths().front(), "/music/./track_19.flac");
+    EXPECT_EQ(tallwick.records[0]->expected(), "first");  // stable in reverse too
+    EXPECT_EQ(paths().back(), "/music/track_1.flac");
 }
 
 TEST_F(CommandsTest, StatusSortPutsProblemsFirst) {
