@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QItemSelection>
 #include <QKeyEvent>
-#include <QSettings>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* kShowSetting = "filter/show";
-constexpr const char* kNameSetting = "filter/name";
 // The name field's width: room for a name's telling part, not the whole bar.
 constexpr int kNameFieldWidth = 220;
 constexpr int kNameFieldMinimumWidth = 120;
@@ -106,13 +104,54 @@ FilterBar::FilterBar(TWTableView* table, FileTableModel* model, QWidget* parent)
     });
     connect(model_, &FileTableModel::countsChanged, this, &FilterBar::showCounts);
 
-    const QSettings settings;
-    RowFilter stored;
-    stored.show = RowFilter::showOfSetting(settings.value(kShowSetting).toString());
-    stored.name = settings.value(kNameSetting).toString();
-    model_->setFilter(stored);
-    showFilter(stored);
+    // Every start shows every row: a filter kept from another day would hide today's rows.
+    showFilter(model_->filter());
     showCounts();
+    buildEmptyHint();
+}
+
+void FilterBar::buildEmptyHint() {
+    emptyPlaceholder_ = table_->placeholderText();
+    showAll_ = new QPushButton(tr("Show All"), table_->viewport());
+    showAll_->setObjectName(QStringLiteral("button_filterShowAll"));
+    showAll_->setToolTip(tr("Show every file again"));
+    showAll_->hide();
+    connect(showAll_, &QPushButton::clicked, this, [this] { setFilter(RowFilter()); });
+    table_->viewport()->installEventFilter(this);
+    connect(model_, &QAbstractItemModel::modelReset, this, &FilterBar::showEmptyHint);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &FilterBar::showEmptyHint);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &FilterBar::showEmptyHint);
+    connect(model_, &FileTableModel::countsChanged, this, &FilterBar::showEmptyHint);
+    showEmptyHint();
+}
+
+void FilterBar::showEmptyHint() {
+    // Rows there are, and the filter hides every one of them: the table says so, not "drop
+    // files here".
+    const bool allHidden = model_->rowCount() == 0 && model_->counts().files > 0;
+    const QString placeholder = allHidden ? tr("No rows match the filter") : emptyPlaceholder_;
+    if (table_->placeholderText() != placeholder) {
+        table_->setPlaceholderText(placeholder);
+    }
+    if (showAll_->isVisible() != allHidden) {
+        showAll_->setVisible(allHidden);
+    }
+    placeShowAll();
+}
+
+void FilterBar::placeShowAll() {
+    const QSize size = showAll_->sizeHint();
+    const QRect room = table_->viewport()->rect();
+    const int below = table_->fontMetrics().height();
+    showAll_->setGeometry(room.center().x() - size.width() / 2, room.center().y() + below,
+                          size.width(), size.height());
+}
+
+bool FilterBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) {
+        placeShowAll();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FilterBar::addToggle(RowFilter::Show show, const QString& title, const char* objectName,
@@ -179,9 +218,6 @@ void FilterBar::setFilter(const RowFilter& filter) {
     } else if (table_->currentIndex().isValid()) {
         table_->scrollTo(table_->currentIndex());
     }
-    QSettings settings;
-    settings.setValue(kShowSetting, RowFilter::settingOf(filter.show));
-    settings.setValue(kNameSetting, filter.name);
 }
 
 void FilterBar::reselect(const std::vector<std::size_t>& records,

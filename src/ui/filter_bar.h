@@ -10,6 +10,7 @@
 #include "ui/row_filter.h"
 
 class FileTableModel;
+class QPushButton;
 class QToolButton;
 class TWTableView;
 
@@ -28,8 +29,8 @@ protected:
 // "Show only…" above the file table: toggles for All, Failed, Errors, Verified and Computed,
 // each with its count, and a field that keeps the files whose name holds its text (any case). It
 // hides rows, never removes them; selected rows that it hides leave the selection, so a command on
-// the selection acts only on rows in view. The choice is kept in the settings ("filter/show",
-// "filter/name") and shown again at the next start.
+// the selection acts only on rows in view. Every start shows every row. While the filter hides
+// every row of a list that has some, the table says so and offers Show All.
 class FilterBar : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +40,14 @@ public:
     void setFilter(const RowFilter& filter);
     QLineEdit* nameField() const { return name_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The table's words and the Show All button for a filter that hides every row.
+    void buildEmptyHint();
+    void showEmptyHint();
+    void placeShowAll();
     void addToggle(RowFilter::Show show, const QString& title, const char* objectName,
                    const QString& toolTip);
     // The toggles' titles and spoken names with the model's counts.
@@ -59,4 +67,6 @@ private:
     };
     std::array<Toggle, 5> toggles_;  // by RowFilter::Show
     FilterNameField* name_;
+    QPushButton* showAll_ = nullptr;
+    QString emptyPlaceholder_;  // what the empty table says when nothing hides its rows
 };

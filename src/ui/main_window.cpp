@@ -78,6 +78,19 @@ const CommandItem kCommandItems[] = {
 };
 
 // The status column: the image alone, centred in the cell.
+// The file table's cells, without the frame of the current cell: the table frames the whole
+// current row instead.
+class RowCellDelegate : public CellDelegate {
+public:
+    using CellDelegate::CellDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem cell = option;
+        cell.state &= ~QStyle::State_HasFocus;
+        CellDelegate::paint(painter, cell, index);
+    }
+};
+
 class StatusDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -87,6 +100,7 @@ public:
         initStyleOption(&background, index);
         background.icon = QIcon();
         background.text.clear();
+        background.state &= ~QStyle::State_HasFocus;  // the table frames the whole current row
         const QWidget* widget = option.widget;
         QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
@@ -191,7 +205,7 @@ void TWMainWindow::buildWidgets() {
     tableView_fileList->setAccessibleName(tr("Files"));
     tableView_fileList->setPlaceholderText(tr("Drop files or folders here, or click Add"));
     tableView_fileList->setModel(model_);
-    tableView_fileList->setItemDelegate(new CellDelegate(tableView_fileList));
+    tableView_fileList->setItemDelegate(new RowCellDelegate(tableView_fileList));
     tableView_fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableView_fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tableView_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -20,11 +20,5 @@ struct RowFilter {
     // Whether `record`, of `state`, is shown.
     bool keeps(const TWFileEntry& record, RecordState state) const;
 
-    // The words the settings keep `show` in ("all", "failed", "errors", "verified",
-    // "computed"); a word
-    // that is none of them reads as "all".
-    static QString settingOf(Show show);
-    static Show showOfSetting(const QString& word);
-
     bool operator==(const RowFilter&) const = default;
 };

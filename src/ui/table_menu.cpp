@@ -49,7 +49,7 @@ TableMenu::TableMenu(TWTableView* table) : QObject(table), table_(table), menu_(
     // the counter's text.
     copy_->setShortcut(QKeySequence::Copy);
     copy_->setShortcutContext(Qt::WidgetShortcut);
-    entry(tr("Copy Check&sum"), "action_copyChecksum", &TableMenu::copyChecksums);
+    entry(tr("Copy C&hecksum"), "action_copyChecksum", &TableMenu::copyChecksums);
     entry(tr("Copy &Path"), "action_copyPath", &TableMenu::copyPaths);
     menu_->addSeparator();
     entry(tr("&Open Containing Folder"), "action_openFolder", &TableMenu::openFolder);

@@ -3,10 +3,12 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
 
 #include "platform/notification_center.h"
 #include "platform/uri_list.h"
@@ -65,6 +67,7 @@ void TWTableView::describeContents() {
 
 void TWTableView::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
+    drawFocusRow();
     if (!isEmpty() || placeholder_.isEmpty()) {
         return;
     }
@@ -72,6 +75,41 @@ void TWTableView::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(QPalette::PlaceholderText));
     const QRect room = viewport()->rect().adjusted(12, 12, -12, -12);
     painter.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, placeholder_);
+}
+
+void TWTableView::drawFocusRow() {
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid()) {
+        return;
+    }
+    const QModelIndex first = model()->index(current.row(), 0);
+    const QModelIndex last = model()->index(current.row(), model()->columnCount() - 1);
+    const QRect row = visualRect(first).united(visualRect(last));
+    if (row.isEmpty()) {
+        return;
+    }
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = row.adjusted(0, 0, -1, -1);
+    frame.backgroundColor = palette().color(QPalette::Base);
+    frame.state |= QStyle::State_KeyboardFocusChange;
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+}
+
+void TWTableView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    viewport()->update();  // the row's frame
+}
+
+void TWTableView::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TWTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    viewport()->update();  // the frame moves with the row, not the cell
 }
 
 void TWTableView::keepEndInView() {

@@ -25,6 +25,7 @@ public:
 
     // What the empty table shows in its middle, and gives as its accessible description.
     void setPlaceholderText(const QString& text);
+    const QString& placeholderText() const { return placeholder_; }
     void setModel(QAbstractItemModel* model) override;
 
     // Whether the view follows its end (its last row was in view when it last scrolled).
@@ -35,6 +36,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // While the table has the focus, a focus frame goes round the whole current row (Qt sets
+    // the first row current when the focus comes by the keyboard and none is).
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -43,6 +49,7 @@ protected:
 
 private:
     bool isEmpty() const;
+    void drawFocusRow();
     QPoint keyboardMenuPoint() const;
     void describeContents();
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -345,23 +346,49 @@ private slots:
         QCOMPARE(app.paths().front(), std::string("/f/zeta.jpg"));
         QCOMPARE(app.paths().size(), std::size(kRows));  // Epsilon.txt sorted too, hidden
         app.typeName("");
-        QCOMPARE(app.shown().indexOf("Epsilon.txt"), 4);  // bytes: upper case first
+        QCOMPARE(app.shown().indexOf("Epsilon.txt"), 2);  // letters of either case together
     }
 
-    // The choice is kept for the next start; a first start shows every row.
-    void filterIsKeptBetweenStarts() {
+    // Every start shows every row, whatever the filter was when the window last closed.
+    void everyStartShowsEveryRow() {
         {
             App app;
-            QVERIFY(app.find<QToolButton>("button_filterAll")->isChecked());
-            QCOMPARE(app.find<QLineEdit>("searchField_filterName")->text(), QString());
             app.click("button_filterErrors");
             app.typeName("Ze");
         }
         App again;
-        QVERIFY(again.find<QToolButton>("button_filterErrors")->isChecked());
-        QCOMPARE(again.find<QLineEdit>("searchField_filterName")->text(), QStringLiteral("Ze"));
+        QVERIFY(again.find<QToolButton>("button_filterAll")->isChecked());
+        QCOMPARE(again.find<QLineEdit>("searchField_filterName")->text(), QString());
         again.appendTable();
-        QCOMPARE(again.shown(), QStringList{"zeta.jpg"});
+        QCOMPARE(again.shown().size(), qsizetype(std::size(kRows)));
+    }
+
+    // A filter that hides every row says so in the table, with Show All, instead of the empty
+    // table's invitation to drop files; an empty list keeps the invitation.
+    void aFilterThatHidesEveryRowSaysSoAndOffersShowAll() {
+        App app;
+        app.window.show();
+        TWTableView* table = app.window.tableView();
+        auto* showAll = app.find<QPushButton>("button_filterShowAll");
+        QVERIFY(showAll != nullptr);
+        const QString invitation = table->placeholderText();
+        QVERIFY(!showAll->isVisible());
+        app.click("button_filterFailed");  // nothing to hide yet
+        QCOMPARE(table->placeholderText(), invitation);
+        QVERIFY(!showAll->isVisible());
+        app.appendTable();
+        app.typeName("no such name");
+        QCOMPARE(app.shown(), QStringList());
+        QCOMPARE(table->placeholderText(), QStringLiteral("No rows match the filter"));
+        QCOMPARE(table->accessibleDescription(), QStringLiteral("No rows match the filter"));
+        QVERIFY(showAll->isVisible());
+        QVERIFY(table->viewport()->rect().contains(showAll->geometry()));
+        QTest::mouseClick(showAll, Qt::LeftButton);
+        QCOMPARE(app.shown().size(), qsizetype(std::size(kRows)));
+        QVERIFY(app.find<QToolButton>("button_filterAll")->isChecked());
+        QCOMPARE(app.find<QLineEdit>("searchField_filterName")->text(), QString());
+        QVERIFY(!showAll->isVisible());
+        QCOMPARE(table->placeholderText(), invitation);
     }
 
     // Every toggle and the field take the focus by Tab; Ctrl+F goes to the field, Escape

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 
@@ -264,8 +266,8 @@ private slots:
         QCOMPARE(spoken(), QStringLiteral("Status | File | Expected, sorted descending | Result"));
         clickHeader(2);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
-        clickHeader(1);  // "filepath": by the full path
-        QCOMPARE(app.paths(), (std::vector<std::string>{"/a/a.txt", "/a/z.txt", "/b/a.txt"}));
+        clickHeader(1);  // "filepath": by the name shown, then the folder
+        QCOMPARE(app.paths(), (std::vector<std::string>{"/a/a.txt", "/b/a.txt", "/a/z.txt"}));
         QCOMPARE(header->sortIndicatorSection(), 1);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         QCOMPARE(spoken(), QStringLiteral("Status | File, sorted ascending | Expected | Result"));
@@ -628,6 +630,80 @@ private slots:
         const QString note = QStringLiteral("Checksum computed; nothing to compare it with");
         QCOMPARE(model->index(0, 1).data(Qt::AccessibleDescriptionRole).toString(), note);
         QVERIFY(model->index(0, 0).data(Qt::ToolTipRole).toString().endsWith(note));
+    }
+
+    // Within each menu every mnemonic is its own, and so are those that Alt reaches in the
+    // window itself: the menu bar's titles and the filter bar's toggles.
+    void everyMnemonicIsUniqueWhereItIsPressed() {
+        App app;
+        app.window.refreshDisplay();
+        const auto mnemonicOf = [](const QString& text) -> QChar {
+            for (qsizetype at = 0; at + 1 < text.size(); ++at) {
+                if (text[at] == QLatin1Char('&')) {
+                    if (text[at + 1] != QLatin1Char('&')) {
+                        return text[at + 1].toLower();
+                    }
+                    ++at;  // "&&" is an ampersand
+                }
+            }
+            return QChar();
+        };
+        const auto checkUnique = [&](const QString& scope, const QStringList& texts) {
+            QHash<QChar, QString> taken;
+            for (const QString& text : texts) {
+                const QChar key = mnemonicOf(text);
+                if (key.isNull()) {
+                    continue;
+                }
+                QVERIFY2(!taken.contains(key),
+                         qPrintable(scope + ": \"" + text + "\" and \"" + taken.value(key) + "\""));
+                taken.insert(key, text);
+            }
+        };
+        const QList<QMenu*> menus = app.window.findChildren<QMenu*>();
+        QVERIFY(menus.size() >= 5);  // File, Edit, View, Help and the table's
+        for (QMenu* menu : menus) {
+            QStringList texts;
+            for (QAction* action : menu->actions()) {
+                texts.append(action->text());
+            }
+            checkUnique(menu->objectName() + " " + menu->title(), texts);
+        }
+        QStringList windowWide;
+        for (QAction* action : app.window.menuBar()->actions()) {
+            windowWide.append(action->text());
+        }
+        for (QToolButton* toggle : app.find<QWidget>("view_filter")->findChildren<QToolButton*>()) {
+            windowWide.append(toggle->text());
+        }
+        QVERIFY(windowWide.size() >= 9);
+        checkUnique(QStringLiteral("the window"), windowWide);
+    }
+
+    // Tab into the table puts the user on a row at once: the first in view when there is no
+    // current row yet, the current one otherwise.
+    void tabIntoTheTableShowsAFocusRow() {
+        App app;
+        for (const char* name : {"/t/one", "/t/two", "/t/three"}) {
+            app.append(name, "E", "E");
+        }
+        app.window.show();
+        app.window.refreshDisplay();
+        app.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window));
+        TWTableView* table = app.window.tableView();
+        QVERIFY(!table->currentIndex().isValid());
+        app.find<QWidget>("searchField_filterName")->setFocus(Qt::OtherFocusReason);
+        table->setFocus(Qt::TabFocusReason);  // as Tab hands it on
+        QTRY_VERIFY(table->hasFocus());
+        QVERIFY(table->currentIndex().isValid());
+        QCOMPARE(table->currentIndex().row(), 0);
+        QVERIFY(table->selectionModel()->selectedRows().isEmpty());  // shown, not selected
+        table->setCurrentIndex(table->model()->index(2, 1));
+        app.find<QWidget>("searchField_filterName")->setFocus(Qt::OtherFocusReason);
+        table->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table->hasFocus());
+        QCOMPARE(table->currentIndex().row(), 2);
     }
 
     void shortcutsRunTheirCommands() {
