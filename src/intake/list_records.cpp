@@ -34,10 +34,18 @@ constexpr std::size_t kEntriesHeld = 65536;
 constexpr std::size_t kLookupsPerThread = 512;
 constexpr int kMostLookupThreads = 16;
 
+// The path a reading of a listed name stands for. A name written beginning with "/" names
+// that file itself, as sha256sum -c and cksfv read it; any other is joined to the list's
+// folder, and so are its Windows readings: "\dir\file" is looked for as "dir/file" there.
+std::string pathOfReading(const std::string& folder, std::string_view reading, bool absolute) {
+    return absolute ? std::string(reading) : stringByAppendingPathComponent(folder, reading);
+}
+
 // The path of a listed name: as written when something is there, else the first of the
 // Windows readings at which something is; as written (and missing) when none is.
 Found lookUp(const std::string& folder, std::string_view name) {
-    Found asWritten{stringByAppendingPathComponent(folder, name), {}};
+    const bool absolute = name.starts_with('/');
+    Found asWritten{pathOfReading(folder, name, absolute), {}};
     asWritten.info = pathInfo(asWritten.path);
     if (asWritten.info.exists || holdsNulByte(name)) {
         return asWritten;
@@ -57,7 +65,7 @@ Found lookUp(const std::string& folder, std::string_view name) {
         readings[count++] = withSlashes(trimmed);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        Found other{stringByAppendingPathComponent(folder, readings[i]), {}};
+        Found other{pathOfReading(folder, readings[i], absolute), {}};
         other.info = pathInfo(other.path);
         if (other.info.exists) {
             return other;

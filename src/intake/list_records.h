@@ -11,8 +11,9 @@
 #include "platform/file_system.h"
 
 // What every list reader makes of its entries, whatever the list's format: a listed name is
-// looked for in the list's folder, and the entry becomes a pending entry carrying its
-// expected checksum, or an error record ("Missing", "Unknown (not recognized)").
+// looked for in the list's folder (a name beginning with "/" names that file itself), and the
+// entry becomes a pending entry carrying its expected checksum, or an error record
+// ("Missing", "Unknown (not recognized)").
 //
 // A name at which nothing exists is tried again the ways a list made on Windows would have
 // meant it: with "\" read as "/", without the blanks and tabs after it (a list whose names

@@ -232,6 +232,20 @@ TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
           {pending, "file.bin", h64, ""},
           {pending, "sub/inner.bin", h64, ""}},
          {}},
+        {"absolute names in SFV name the files themselves, Windows readings included",
+         "abs.sfv",
+         dir / "file.bin " + h8 + "\n" + dir / "sub\\inner.bin   " + h8 + "\n" +
+             dir / "absent.bin " + h8 + "\n",
+         {{pending, "file.bin", h8, ""}, {pending, "sub/inner.bin", h8, ""}},
+         {{error, "absent.bin", h8, "Missing"}}},
+        {"absolute names in coreutils and BSD lines",
+         "abs.sha256",
+         h64 + "  " + dir / "file.bin\n" + h64 + " *" + dir / "my file.bin\nSHA256 (" +
+             dir / "sub/inner.bin) = " + h64 + "\n" + h64 + "  " + dir / "absent.bin\n",
+         {{pending, "file.bin", h64, ""},
+          {pending, "my file.bin", h64, ""},
+          {pending, "sub/inner.bin", h64, ""}},
+         {{error, "absent.bin", h64, "Missing"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

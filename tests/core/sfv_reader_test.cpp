@@ -287,15 +287,16 @@ TEST(SfvReader, MissingFilesSayWhyAndOtherRecordsGiveNoReason) {
     }
 }
 
-TEST(SfvReader, ListedNamesAreLookedForBesideTheList) {
+TEST(SfvReader, ListedNamesAreLookedForBesideTheListAndAbsoluteOnesWhereTheyPoint) {
     TempDir dir;
     const std::string here = dir.write("sets/one/file.bin", "x");
-    dir.write("file.bin", "x");
+    const std::string top = dir.write("file.bin", "x");
     Launched launched;
     auto& [window, mainThread, tallwick] = launched;
-    tallwick.parseSFVFile(dir.write("sets/one/l.sfv", "file.bin 12345678\n/file.bin 12345678"));
+    tallwick.parseSFVFile(dir.write("sets/one/l.sfv", "file.bin 12345678\n" + top + " 12345678\n"));
     ASSERT_EQ(tallwick.pendingFiles->count(), 2U);
-    EXPECT_EQ(tallwick.pendingFiles->dequeue()->filepath(), here);  // a leading "/" too
+    // The queue hands out its newest entry first.
+    EXPECT_EQ(tallwick.pendingFiles->dequeue()->filepath(), top);
     EXPECT_EQ(tallwick.pendingFiles->dequeue()->filepath(), here);
     EXPECT_TRUE(tallwick.records.empty());
 }
