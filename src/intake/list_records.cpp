@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "intake/intake_failure.h"
 #include "platform/file_system.h"
 #include "platform/parallel_for.h"
 #include "platform/path_text.h"
@@ -84,6 +85,7 @@ ListRecords::ListRecords(const std::string& listPath, AIQueue<const TWFileEntry>
       errors_(errors) {}
 
 void ListRecords::takeEntry(std::string_view name, std::string_view checksum, bool recognized) {
+    ++entries_;
     held_.push_back({std::string(name), std::string(checksum), recognized, 0});
     if (held_.size() >= kEntriesHeld) {
         handOnHeld();
@@ -99,6 +101,9 @@ void ListRecords::takeNonEntry(std::size_t lineNumber) {
 
 void ListRecords::finish() {
     handOnHeld();
+    if (entries_ == 0) {
+        errors_.takeRecord(unreadableRecord(listPath_, "No checksum entries in this list"));
+    }
 }
 
 void ListRecords::handOnHeld() {

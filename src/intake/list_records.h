@@ -36,7 +36,8 @@ public:
     // Entries and lines are held until a few thousand are there, and their names are then
     // looked up on several threads at once (each lookup waits on the file system); they are
     // handed on in the list's order. The readers call this once at the list's end, for the
-    // ones still held.
+    // ones still held. A list that gave no entry (empty, comments only, only lines that are
+    // no entry) then gets an error record of its own, after any of its lines'.
     void finish();
 
 private:
@@ -51,6 +52,7 @@ private:
     std::string whyMissing(const std::string& path, int error);
 
     std::vector<Held> held_;
+    std::size_t entries_ = 0;  // taken so far, held or handed on
 
     const std::string listPath_;
     const std::string folder_;

@@ -255,6 +255,53 @@ TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
     }
 }
 
+TEST(ListReaders, AListThatYieldsNoEntryGivesOneErrorRecordForItself) {
+    TempDir dir;
+    dir.write("file.bin", "content");
+    const std::string h64(64, 'c');
+    auto noEntries = [](const std::string& list) {
+        return Entry{error, list, "", "Unreadable", "No checksum entries in this list"};
+    };
+    struct Case {
+        const char* what;
+        std::string listName;
+        std::string list;
+        std::vector<Entry> records;
+    };
+    const Case cases[] = {
+        {"an empty SFV list", "empty.sfv", "", {noEntries("empty.sfv")}},
+        {"an SFV list of comments and white space",
+         "comments.sfv",
+         "; Created using Tallwick\r\n\n  \t\n",
+         {noEntries("comments.sfv")}},
+        {"an empty coreutils list", "SHA256SUMS", "", {noEntries("SHA256SUMS")}},
+        {"a byte-order mark and comments", "x.md5", "\xEF\xBB\xBF# only\n\n", {noEntries("x.md5")}},
+        {"lines that are no entry keep their rows, and the list has its own",
+         "CHECKSUM",
+         "hello\n\nSHA256 (file.bin) =\n",
+         {noEntry("CHECKSUM", 1), noEntry("CHECKSUM", 3), noEntries("CHECKSUM")}},
+        {"a signed list that signs no entry",
+         "signed.sha256",
+         "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n-----BEGIN PGP SIGNATURE-----\n\n" +
+             h64 + "  file.bin\n-----END PGP SIGNATURE-----\n",
+         {noEntries("signed.sha256")}},
+        {"an entry whose file is missing is still an entry",
+         "x.sha256",
+         h64 + "  absent.bin\n",
+         {{error, "absent.bin", h64, "Missing"}}},
+        {"an entry of no known checksum is still an entry",
+         "x.sfv",
+         "file.bin 123\n",
+         {{error, "file.bin", unknown, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reading reading = readList(dir, c.listName, c.list);
+        EXPECT_TRUE(reading.enqueued.empty());
+        EXPECT_EQ(reading.records, c.records);
+    }
+}
+
 // A list far longer than the entries its reader looks up together: every line still ends as
 // its own entry or record, in the list's order, whatever the mix of found, missing, unknown
 // and broken lines on either side of each batch's edge.
