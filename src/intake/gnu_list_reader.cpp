@@ -173,11 +173,7 @@ void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, Reco
         return;
     }
     ListRecords records(path, pending, errors);
-    if (isClearSigned(*text)) {
-        readLines(withoutSignatureArmour(*text), records);
-    } else {
-        readLines(*text, records);
-    }
+    readLines(*text, records);
     records.finish();
 }
 

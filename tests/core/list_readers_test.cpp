@@ -188,6 +188,14 @@ TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
          signedList,
          {{pending, "file.bin", h64, ""}},
          {noEntry("Fedora-CHECKSUM", 6), noEntry("Fedora-CHECKSUM", 7)}},
+        {"a signed SFV list: its entries, not the armour's, with CR LF",
+         "signed.sfv",
+         "-----BEGIN PGP SIGNED MESSAGE-----\r\nHash: SHA256\r\n\r\n; made by hand\r\nfile.bin " +
+             h8 + "\r\n- absent.bin " + h8 +
+             "\r\n-----BEGIN PGP SIGNATURE-----\r\n\r\niQEzBAEBCAAd\r\nsub/inner.bin " + h8 +
+             "\r\n=abcd\r\n-----END PGP SIGNATURE-----\r\n",
+         {{pending, "file.bin", h8, ""}},
+         {{error, "absent.bin", h8, "Missing"}}},
         {"non-hexadecimal checksums of an algorithm's length",
          "x.sha256",
          std::string(63, 'a') + "g  file.bin\n" + std::string(8, 'z') + "  absent.bin\n",
