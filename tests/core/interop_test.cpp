@@ -195,6 +195,10 @@ TEST(Interop, ListsTheToolsWriteVerifyWithTheSameVerdicts) {
         {"absolute.sha256", "sha256sum", "sha256sum -c", true, true},
         {"absolute.CHECKSUM", "sha512sum --tag", "sha512sum -c", true, true},
         {"absolute.sfv", "rhash --sfv", "rhash -c", false, true},
+        // rhash pads the shorter tags with blanks to align the names: "MD5   (a) = ...".
+        {"padded.CHECKSUM", "rhash --bsd --crc32 --md5 --sha1 --sha256 --sha512", "rhash -c", false,
+         false, 5},
+        {"padded-absolute.CHECKSUM", "rhash --bsd --md5 --sha1", "rhash -c", false, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " by " + c.make);

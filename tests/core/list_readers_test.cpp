@@ -100,7 +100,7 @@ Entry noEntry(const std::string& list, int line) {
 TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
     TempDir dir;
     for (const char* name : {"file.bin", "my file.bin", "back\\slash", "line\nfeed",
-                             "sub/inner.bin", "caf\xC3\xA9.bin", "*star"}) {
+                             "sub/inner.bin", "caf\xC3\xA9.bin", "*star", "(odd) = name"}) {
         dir.write(name, "content");
     }
     const std::string h8 = "ABCDEF01";
@@ -173,6 +173,25 @@ TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
          {{error, "file.bin", unknown, ""},
           {error, "absent.bin", unknown, "Missing"},
           {error, "file.bin", unknown, ""}}},
+        {"BSD tags padded with blanks to align the names, as rhash writes them",
+         "padded.CHECKSUM",
+         "MD5   (file.bin) = " + h32 + "\nSHA1  (my file.bin) = " + h40 +
+             "\nCRC32 (sub/inner.bin) = " + h8 + "\nSHA256    (file.bin) = " + h64 +
+             "\nSHA512 (absent.bin) = " + h128 + "\nMD5   (absent.bin) = " + h40 +
+             "\nBLAKE2b  (file.bin) = " + h128 + "\nMD5(file.bin) = " + h32 + "\n",
+         {{pending, "file.bin", h32, ""},
+          {pending, "my file.bin", h40, ""},
+          {pending, "sub/inner.bin", h8, ""},
+          {pending, "file.bin", h64, ""}},
+         {{error, "absent.bin", h128, "Missing"},
+          {error, "absent.bin", unknown, "Missing"},
+          {error, "file.bin", unknown, ""},
+          noEntry("padded.CHECKSUM", 8)}},
+        {"a coreutils name that looks like the rest of a BSD line stays a name",
+         "odd.sha256",
+         h64 + "  (odd) = name\n" + h64 + " *(odd) = name\n",
+         {{pending, "(odd) = name", h64, ""}, {pending, "(odd) = name", h64, ""}},
+         {}},
         {"an escaped BSD name",
          "x.sha1",
          "\\SHA1 (line\\nfeed) = " + h40 + "\n",
