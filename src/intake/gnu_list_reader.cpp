@@ -171,7 +171,9 @@ void readLines(std::string_view text, ListRecords& records) {
         }
         std::optional<Entry> entry = entryOfLine(line, escaped);
         if (entry) {
-            records.takeEntry(entry->name, entry->checksum, entry->recognized);
+            // An escaped name is exact: coreutils wrote "\\" for a backslash of the name.
+            records.takeEntry(entry->name, entry->checksum, entry->recognized,
+                              escaped ? ListedName::exact : ListedName::mayBeFromWindows);
         } else {
             records.takeNonEntry(lineNumber);
         }

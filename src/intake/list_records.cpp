@@ -43,12 +43,13 @@ std::string pathOfReading(const std::string& folder, std::string_view reading, b
 }
 
 // The path of a listed name: as written when something is there, else the first of the
-// Windows readings at which something is; as written (and missing) when none is.
-Found lookUp(const std::string& folder, std::string_view name) {
+// Windows readings at which something is; as written (and missing) when none is or the name
+// is exact.
+Found lookUp(const std::string& folder, std::string_view name, ListedName how) {
     const bool absolute = name.starts_with('/');
     Found asWritten{pathOfReading(folder, name, absolute), {}};
     asWritten.info = pathInfo(asWritten.path);
-    if (asWritten.info.exists || holdsNulByte(name)) {
+    if (asWritten.info.exists || how == ListedName::exact || holdsNulByte(name)) {
         return asWritten;
     }
     const std::string_view trimmed = withoutTrailingBlanks(name);
@@ -84,16 +85,19 @@ ListRecords::ListRecords(const std::string& listPath, AIQueue<const TWFileEntry>
       pending_(pending),
       errors_(errors) {}
 
-void ListRecords::takeEntry(std::string_view name, std::string_view checksum, bool recognized) {
+void ListRecords::takeEntry(std::string_view name, std::string_view checksum, bool recognized,
+                            ListedName how) {
     ++entries_;
-    held_.push_back({std::string(name), std::string(checksum), recognized, 0});
+    held_.push_back({std::string(name), std::string(checksum), recognized, how, 0});
     if (held_.size() >= kEntriesHeld) {
         handOnHeld();
     }
 }
 
 void ListRecords::takeNonEntry(std::size_t lineNumber) {
-    held_.push_back({{}, {}, false, lineNumber});
+    Held line;
+    line.nonEntryLine = lineNumber;
+    held_.push_back(std::move(line));
     if (held_.size() >= kEntriesHeld) {
         handOnHeld();
     }
@@ -118,7 +122,7 @@ void ListRecords::handOnHeld() {
         if (held.nonEntryLine != 0) {
             return;
         }
-        found[i] = lookUp(folder_, held.name);
+        found[i] = lookUp(folder_, held.name, held.how);
         if (found[i].info.exists && held.recognized) {
             entries[i] = TWFileEntry::make(images::pending(), std::move(found[i].path),
                                            std::move(held.checksum), "");

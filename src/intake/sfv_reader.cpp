@@ -110,7 +110,8 @@ void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, Reco
         const std::size_t end = rest.find('\n');
         ListedFile listed;
         if (readEntryLine(rest.substr(0, end), listed)) {
-            records.takeEntry(listed.name, listed.checksum, isRecognizedChecksum(listed.checksum));
+            records.takeEntry(listed.name, listed.checksum, isRecognizedChecksum(listed.checksum),
+                              ListedName::mayBeFromWindows);
         }
         if (end == std::string_view::npos) {
             break;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,6 +230,26 @@ TEST(Interop, ListsTheToolsWriteVerifyWithTheSameVerdicts) {
         EXPECT_EQ(rhash ? rhashVerdicts(theirs.out) : coreutilsVerdicts(theirs.out), expected)
             << theirs.out;
         EXPECT_EQ(programVerdicts(ours.out), expected) << ours.out;
+    }
+}
+
+// coreutils escapes a name that holds a backslash, which is then a letter of the name: a
+// listed "dir\file" that is gone is missing, though "dir/file" is there with the same bytes.
+TEST(Interop, AnEscapedNameIsNotReadAsAWindowsOne) {
+    for (const char* make : {"sha256sum", "sha256sum --tag"}) {
+        SCOPED_TRACE(make);
+        TempDir dir;
+        dir.write("dir\\file", "same");
+        dir.write("dir/file", "same");
+        const Ran made = shell(dir.path(), std::string(make) + " 'dir\\file' >SHA256SUMS");
+        ASSERT_EQ(made.status, 0) << made.out;
+        ASSERT_TRUE(contentsOfFile(dir / "SHA256SUMS").value_or("").starts_with("\\"));
+        std::filesystem::remove(dir / "dir\\file");
+        const Ran theirs = shell(dir.path(), "sha256sum -c SHA256SUMS");
+        const Ran ours = shell(dir.path(), program() + " --batch SHA256SUMS");
+        EXPECT_EQ(ours.status, 1);
+        EXPECT_EQ(coreutilsVerdicts(theirs.out), (Verdicts{0, 0, 1})) << theirs.out;
+        EXPECT_EQ(programVerdicts(ours.out), (Verdicts{0, 0, 1})) << ours.out;
     }
 }
 

@@ -251,6 +251,15 @@ TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
           {pending, "sub/inner.bin", h8, ""},
           {pending, "back\\slash", h8, ""}},
          {{error, "sub\\absent.bin  ", h8, "Missing"}}},
+        {"an escaped name is read as written only: coreutils wrote its backslashes",
+         "escaped.sha256",
+         "\\" + h64 + "  sub\\\\inner.bin\n\\" + h64 +
+             "  back\\\\slash  \n\\SHA256 (sub\\\\inner.bin) = " + h64 + "\n" + h64 +
+             "  sub\\inner.bin\n",
+         {{pending, "sub/inner.bin", h64, ""}},
+         {{error, "sub\\inner.bin", h64, "Missing"},
+          {error, "back\\slash  ", h64, "Missing"},
+          {error, "sub\\inner.bin", h64, "Missing"}}},
         {"Windows folders and aligned names in coreutils and BSD lines",
          "win.sha256",
          h64 + " *sub\\inner.bin\n" + h64 + "  file.bin  \t\nSHA256 (sub\\inner.bin ) = " + h64 +
