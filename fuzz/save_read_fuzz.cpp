@@ -120,7 +120,8 @@ std::string checksumFrom(FuzzedDataProvider& input) {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 // The list at `list` read as a drop of it would read it: the real path and checksum of each
-// queued entry. Every listed file exists, so no error record may come.
+// queued entry. Every listed file exists, so no error record may come but the list's own when
+// it holds no entry (every record was left out).
 Pairs readBack(const std::string& list) {
     RecordingWindow window;
     InlineMainThread mainThread;
@@ -129,12 +130,16 @@ Pairs readBack(const std::string& list) {
     start.startWorker = false;
     tallwick.applicationWillFinishLaunching(start);
     tallwick.parseSFVFile(list);
-    check(tallwick.records.empty());
     Pairs pairs;
     while (FileEntryRef entry = tallwick.pendingFiles->dequeue()) {
         const std::optional<std::string> real = realPathOf(entry->filepath());
         check(real.has_value());
         pairs.emplace_back(*real, entry->expected());
+    }
+    check(tallwick.records.size() == (pairs.empty() ? 1U : 0U));
+    if (pairs.empty()) {
+        check(tallwick.records[0]->filepath() == list);
+        check(tallwick.records[0]->reason() == "No checksum entries in this list");
     }
     std::sort(pairs.begin(), pairs.end());
     return pairs;

@@ -28,6 +28,7 @@ struct Entry {
     std::string name;
     std::string_view checksum;
     bool recognized = false;
+    bool knownTag = false;  // a BSD line whose tag names an algorithm here
 };
 
 bool isHex(std::string_view text) {
@@ -90,27 +91,29 @@ bool isTagCharacter(char c) {
            c == '_';
 }
 
-// "TAG (NAME) = HEX": the name runs to the last ") = ", so a name may hold one itself.
+// "TAG (NAME) = HEX", with one blank or more before the "(" (rhash pads the shorter tags to
+// align the names: "MD5   (NAME)"). The name runs to the last ") = ", so a name may hold one
+// itself.
 std::optional<Entry> bsdEntry(std::string_view line, bool escaped) {
-    const std::size_t open = line.find(" (");
-    if (open == 0 || open == std::string_view::npos ||
-        !std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(open),
-                     isTagCharacter)) {
+    const std::size_t tagEnd = static_cast<std::size_t>(
+        std::find_if_not(line.begin(), line.end(), isTagCharacter) - line.begin());
+    const std::size_t open = line.find_first_not_of(' ', tagEnd);
+    if (tagEnd == 0 || open == tagEnd || open == std::string_view::npos || line[open] != '(') {
         return std::nullopt;
     }
     const std::size_t close = line.rfind(") = ");
-    if (close == std::string_view::npos || close < open + 2) {
+    if (close == std::string_view::npos || close < open + 1) {
         return std::nullopt;
     }
-    std::optional<std::string> name = nameOf(line.substr(open + 2, close - open - 2), escaped);
+    std::optional<std::string> name = nameOf(line.substr(open + 1, close - open - 1), escaped);
     const std::string_view checksum = line.substr(close + 4);
     if (!name || checksum.empty()) {
         return std::nullopt;
     }
-    const std::optional<ChecksumAlgorithm> tagged = algorithmOfTag(line.substr(0, open));
+    const std::optional<ChecksumAlgorithm> tagged = algorithmOfTag(line.substr(0, tagEnd));
     const bool recognized =
         tagged && isRecognizedChecksum(checksum) && checksum.size() == checksumLength(*tagged);
-    return Entry{std::move(*name), checksum, recognized};
+    return Entry{std::move(*name), checksum, recognized, tagged.has_value()};
 }
 
 // "HEX  NAME" or "HEX *NAME". The first field is a checksum when it is hexadecimal or has an
@@ -135,6 +138,17 @@ std::optional<Entry> gnuEntry(std::string_view line, bool escaped) {
     return Entry{std::move(*name), checksum, isRecognizedChecksum(checksum)};
 }
 
+// A line of either form. One whose tag names no algorithm here may also be a coreutils line
+// whose name begins with "(" ("HEX  (a) = b"): it is that when it reads as one.
+std::optional<Entry> entryOfLine(std::string_view line, bool escaped) {
+    std::optional<Entry> bsd = bsdEntry(line, escaped);
+    if (bsd && bsd->knownTag) {
+        return bsd;
+    }
+    std::optional<Entry> gnu = gnuEntry(line, escaped);
+    return gnu ? gnu : bsd;
+}
+
 void readLines(std::string_view text, ListRecords& records) {
     std::size_t lineNumber = 0;
     while (!text.empty()) {
@@ -155,12 +169,11 @@ void readLines(std::string_view text, ListRecords& records) {
         if (escaped) {
             line.remove_prefix(1);
         }
-        std::optional<Entry> entry = bsdEntry(line, escaped);
-        if (!entry) {
-            entry = gnuEntry(line, escaped);
-        }
+        std::optional<Entry> entry = entryOfLine(line, escaped);
         if (entry) {
-            records.takeEntry(entry->name, entry->checksum, entry->recognized);
+            // An escaped name is exact: coreutils wrote "\\" for a backslash of the name.
+            records.takeEntry(entry->name, entry->checksum, entry->recognized,
+                              escaped ? ListedName::exact : ListedName::mayBeFromWindows);
         } else {
             records.takeNonEntry(lineNumber);
         }
@@ -173,11 +186,7 @@ void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, Reco
         return;
     }
     ListRecords records(path, pending, errors);
-    if (isClearSigned(*text)) {
-        readLines(withoutSignatureArmour(*text), records);
-    } else {
-        readLines(*text, records);
-    }
+    readLines(*text, records);
     records.finish();
 }
 

@@ -11,7 +11,8 @@
 // in one list as they come. Lines:
 //   HEX  NAME               a checksum, two blanks, the name
 //   HEX *NAME               the same with the binary mark
-//   TAG (NAME) = HEX        the BSD form; TAG is MD5, SHA1, SHA256, SHA512 or CRC32
+//   TAG (NAME) = HEX        the BSD form; TAG is MD5, SHA1, SHA256, SHA512 or CRC32, and
+//                           more blanks may stand before the "(" ("MD5   (NAME)")
 //   \...                    either form with its name escaped: \\, \n and \r stand for a
 //                           backslash, a line feed and a carriage return
 //   # ...                   a comment

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "intake/intake_failure.h"
 #include "platform/file_system.h"
 #include "platform/parallel_for.h"
 #include "platform/path_text.h"
@@ -34,12 +35,21 @@ constexpr std::size_t kEntriesHeld = 65536;
 constexpr std::size_t kLookupsPerThread = 512;
 constexpr int kMostLookupThreads = 16;
 
+// The path a reading of a listed name stands for. A name written beginning with "/" names
+// that file itself, as sha256sum -c and cksfv read it; any other is joined to the list's
+// folder, and so are its Windows readings: "\dir\file" is looked for as "dir/file" there.
+std::string pathOfReading(const std::string& folder, std::string_view reading, bool absolute) {
+    return absolute ? std::string(reading) : stringByAppendingPathComponent(folder, reading);
+}
+
 // The path of a listed name: as written when something is there, else the first of the
-// Windows readings at which something is; as written (and missing) when none is.
-Found lookUp(const std::string& folder, std::string_view name) {
-    Found asWritten{stringByAppendingPathComponent(folder, name), {}};
+// Windows readings at which something is; as written (and missing) when none is or the name
+// is exact.
+Found lookUp(const std::string& folder, std::string_view name, ListedName how) {
+    const bool absolute = name.starts_with('/');
+    Found asWritten{pathOfReading(folder, name, absolute), {}};
     asWritten.info = pathInfo(asWritten.path);
-    if (asWritten.info.exists || holdsNulByte(name)) {
+    if (asWritten.info.exists || how == ListedName::exact || holdsNulByte(name)) {
         return asWritten;
     }
     const std::string_view trimmed = withoutTrailingBlanks(name);
@@ -57,7 +67,7 @@ Found lookUp(const std::string& folder, std::string_view name) {
         readings[count++] = withSlashes(trimmed);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        Found other{stringByAppendingPathComponent(folder, readings[i]), {}};
+        Found other{pathOfReading(folder, readings[i], absolute), {}};
         other.info = pathInfo(other.path);
         if (other.info.exists) {
             return other;
@@ -75,15 +85,19 @@ ListRecords::ListRecords(const std::string& listPath, AIQueue<const TWFileEntry>
       pending_(pending),
       errors_(errors) {}
 
-void ListRecords::takeEntry(std::string_view name, std::string_view checksum, bool recognized) {
-    held_.push_back({std::string(name), std::string(checksum), recognized, 0});
+void ListRecords::takeEntry(std::string_view name, std::string_view checksum, bool recognized,
+                            ListedName how) {
+    ++entries_;
+    held_.push_back({std::string(name), std::string(checksum), recognized, how, 0});
     if (held_.size() >= kEntriesHeld) {
         handOnHeld();
     }
 }
 
 void ListRecords::takeNonEntry(std::size_t lineNumber) {
-    held_.push_back({{}, {}, false, lineNumber});
+    Held line;
+    line.nonEntryLine = lineNumber;
+    held_.push_back(std::move(line));
     if (held_.size() >= kEntriesHeld) {
         handOnHeld();
     }
@@ -91,6 +105,9 @@ void ListRecords::takeNonEntry(std::size_t lineNumber) {
 
 void ListRecords::finish() {
     handOnHeld();
+    if (entries_ == 0) {
+        errors_.takeRecord(unreadableRecord(listPath_, "No checksum entries in this list"));
+    }
 }
 
 void ListRecords::handOnHeld() {
@@ -105,7 +122,7 @@ void ListRecords::handOnHeld() {
         if (held.nonEntryLine != 0) {
             return;
         }
-        found[i] = lookUp(folder_, held.name);
+        found[i] = lookUp(folder_, held.name, held.how);
         if (found[i].info.exists && held.recognized) {
             entries[i] = TWFileEntry::make(images::pending(), std::move(found[i].path),
                                            std::move(held.checksum), "");

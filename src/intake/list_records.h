@@ -10,14 +10,21 @@
 #include "model/record_sink.h"
 #include "platform/file_system.h"
 
+// How a listed name may be read (see ListRecords).
+enum class ListedName {
+    mayBeFromWindows,  // as written, else the Windows readings
+    exact,             // as written only: escaped as coreutils does, so a backslash is of the name
+};
+
 // What every list reader makes of its entries, whatever the list's format: a listed name is
-// looked for in the list's folder, and the entry becomes a pending entry carrying its
-// expected checksum, or an error record ("Missing", "Unknown (not recognized)").
+// looked for in the list's folder (a name beginning with "/" names that file itself), and the
+// entry becomes a pending entry carrying its expected checksum, or an error record
+// ("Missing", "Unknown (not recognized)").
 //
 // A name at which nothing exists is tried again the ways a list made on Windows would have
 // meant it: with "\" read as "/", without the blanks and tabs after it (a list whose names
 // were padded to align the checksums), and both; the first of these that exists is the
-// entry's path. A name that exists as written is never looked at again.
+// entry's path. A name that exists as written is never looked at again, nor is an exact one.
 class ListRecords {
 public:
     ListRecords(const std::string& listPath, AIQueue<const TWFileEntry>& pending,
@@ -27,7 +34,8 @@ public:
 
     // One entry: `recognized` says whether `checksum` names an algorithm the entry can be
     // checked with; an unrecognized one gives "Unknown (not recognized)".
-    void takeEntry(std::string_view name, std::string_view checksum, bool recognized);
+    void takeEntry(std::string_view name, std::string_view checksum, bool recognized,
+                   ListedName how);
 
     // A line that is no entry at all: an error record for the list, saying which line.
     void takeNonEntry(std::size_t lineNumber);
@@ -35,7 +43,8 @@ public:
     // Entries and lines are held until a few thousand are there, and their names are then
     // looked up on several threads at once (each lookup waits on the file system); they are
     // handed on in the list's order. The readers call this once at the list's end, for the
-    // ones still held.
+    // ones still held. A list that gave no entry (empty, comments only, only lines that are
+    // no entry) then gets an error record of its own, after any of its lines'.
     void finish();
 
 private:
@@ -43,6 +52,7 @@ private:
         std::string name;
         std::string checksum;
         bool recognized = false;
+        ListedName how = ListedName::mayBeFromWindows;
         std::size_t nonEntryLine = 0;  // a line that is no entry; 0 for an entry
     };
     void handOnHeld();
@@ -50,6 +60,7 @@ private:
     std::string whyMissing(const std::string& path, int error);
 
     std::vector<Held> held_;
+    std::size_t entries_ = 0;  // taken so far, held or handed on
 
     const std::string listPath_;
     const std::string folder_;

@@ -94,7 +94,11 @@ std::optional<std::string> readListText(const std::string& path, RecordSink& err
             path, contents.tooLarge ? "Too large to be a checksum list" : contents.whyNot));
         return std::nullopt;
     }
-    return decodedListText(std::move(*contents.bytes));
+    std::string text = decodedListText(std::move(*contents.bytes));
+    if (isClearSigned(text)) {
+        return withoutSignatureArmour(text);
+    }
+    return text;
 }
 
 bool isClearSigned(std::string_view text) {

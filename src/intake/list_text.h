@@ -18,8 +18,9 @@ inline constexpr std::uint64_t kLargestChecksumList = std::uint64_t{1} << 30;  /
 // becomes U+FFFD. Any other list is taken as it is, byte for byte.
 std::string decodedListText(std::string bytes);
 
-// The list at `path`, read whole and decoded; none when it cannot be read, and then `errors`
-// has had its "Unreadable" record with the reason.
+// The list at `path`, read whole and decoded, and of a clear-signed list the text it signs
+// (see withoutSignatureArmour), whatever its format; none when it cannot be read, and then
+// `errors` has had its "Unreadable" record with the reason.
 std::optional<std::string> readListText(const std::string& path, RecordSink& errors);
 
 // The signed text of a clear-signed PGP message ("-----BEGIN PGP SIGNED MESSAGE-----", its

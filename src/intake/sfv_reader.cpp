@@ -1,8 +1,8 @@
 // The checksum-list reader: each entry line of an SFV file becomes a pending entry that
 // carries its expected checksum, or an error record that goes straight into the list.
 //
-// A list is taken as bytes (UTF-16 ones decoded to UTF-8 first): names are the file system's
-// own bytes, whatever their encoding.
+// A list is taken as bytes (UTF-16 ones decoded to UTF-8 first, a clear-signed one read for
+// the text it signs): names are the file system's own bytes, whatever their encoding.
 // Lines are the pieces between line feeds, trimmed of white space at both ends; a line is a
 // name, one blank, and a checksum, split at the last blank.
 #include "intake/sfv_reader.h"
@@ -110,7 +110,8 @@ void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, Reco
         const std::size_t end = rest.find('\n');
         ListedFile listed;
         if (readEntryLine(rest.substr(0, end), listed)) {
-            records.takeEntry(listed.name, listed.checksum, isRecognizedChecksum(listed.checksum));
+            records.takeEntry(listed.name, listed.checksum, isRecognizedChecksum(listed.checksum),
+                              ListedName::mayBeFromWindows);
         }
         if (end == std::string_view::npos) {
             break;

@@ -10,5 +10,6 @@
 // Reads the SFV list at `path`: each entry line becomes an entry in `pending` that carries
 // its expected checksum, or an error record handed to `errors` (a listed file that is
 // missing, a checksum that is not recognized). A list that cannot be read whole gives one
-// "Unreadable" record for itself, with the reason. Nothing is thrown. Main thread.
+// "Unreadable" record for itself, with the reason. A clear-signed PGP message is read for the
+// list it signs (the signature is not checked). Nothing is thrown. Main thread.
 void readSFVFile(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors);

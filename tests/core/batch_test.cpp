@@ -134,6 +134,41 @@ TEST(Batch, VerifiesFilesAndListsAndTellsByItsExitStatus) {
     }
 }
 
+// An empty list, or one of comments only, is an error whether it comes alone or with files
+// that verify: a script that checks a release against it must not pass.
+TEST(Batch, AListWithNoEntryIsAnErrorAloneOrWithOtherPaths) {
+    TempDir dir;
+    const std::string sums = dir.write("SHA256SUMS", "");
+    const std::string comments = dir.write("comments.sfv", "; nothing listed\n\n");
+    dir.write("file.iso", "image");
+    const std::string good =
+        dir.write("good.md5", checksumOf(ChecksumAlgorithm::MD5, "image") + "  file.iso\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string list;
+    };
+    const Case cases[] = {
+        {{"--batch", "SHA256SUMS"}, sums},
+        {{"--batch", "SHA256SUMS", "file.iso"}, sums},
+        {{"--batch", "good.md5", "comments.sfv"}, comments},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        const Outcome outcome = tallwick(c.arguments, dir.path());
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_TRUE(holds(outcome.out, "error\t\tUnreadable\t" + c.list + "\n")) << outcome.out;
+        EXPECT_TRUE(
+            holds(outcome.err, "tallwick: " + c.list + ": No checksum entries in this list\n"))
+            << outcome.err;
+    }
+    const Outcome json = tallwick({"--batch", "--format", "json", "SHA256SUMS"}, dir.path());
+    EXPECT_EQ(json.status, 1);
+    EXPECT_TRUE(holds(json.out, "\"path\":\"" + sums +
+                                    "\",\"algorithm\":null,\"reason\":\"No checksum entries in "
+                                    "this list\"}\n"))
+        << json.out;
+}
+
 TEST(Batch, NothingToVerifyAndUsageErrors) {
     TempDir dir;
     dir.write(".hidden", "x");
@@ -223,11 +258,12 @@ TEST(Batch, SaveChoosesTheListsFormatAndAlgorithmByItsExtension) {
               "tallwick: 1 file(s) checksummed with another algorithm than SHA512 "
               "were left out of x.sha512\n");
 
-    // A line of a list that is no entry says so on stderr.
+    // A line of a list that is no entry says so on stderr, and so does a list without entries.
     dir.write("bad.md5", "no entry here\n");
     Outcome bad = tallwick({"--batch", "bad.md5"}, dir.path());
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "tallwick: " + dir / "bad.md5" + ": Line 1 is no checksum entry\n");
+    EXPECT_EQ(bad.err, "tallwick: " + dir / "bad.md5" + ": Line 1 is no checksum entry\n" +
+                           "tallwick: " + dir / "bad.md5" + ": No checksum entries in this list\n");
 }
 
 TEST(Batch, OptionsAreTakenWhereverTheyStandUntilDoubleDash) {

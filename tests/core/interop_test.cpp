@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,12 +109,23 @@ struct Files {
             dir.write("backslash/back\\slash", "backslash");
         }
     }
-    // The shell words naming every file.
-    static std::string words(bool withBackslash) {
-        return std::string(
-                   "common/plain.bin 'common/with blanks.txt' 'common/line\nfeed' "
-                   "common/sub/inner.bin") +
-               (withBackslash ? " 'backslash/back\\slash'" : "");
+    // The shell words naming every file, the line feed's left out for rhash (see below);
+    // `before` stands before each ("\"$PWD\"/" names them by absolute paths).
+    static std::string words(bool withBackslash, bool withLineFeed = true,
+                             const std::string& before = {}) {
+        std::vector<std::string> names = {"common/plain.bin", "'common/with blanks.txt'",
+                                          "common/sub/inner.bin"};
+        if (withLineFeed) {
+            names.emplace_back("'common/line\nfeed'");
+        }
+        if (withBackslash) {
+            names.emplace_back("'backslash/back\\slash'");
+        }
+        std::string words;
+        for (const std::string& name : names) {
+            words += (words.empty() ? "" : " ") + before + name;
+        }
+        return words;
     }
     // One file changed, one removed.
     void spoil() {
@@ -168,6 +180,8 @@ TEST(Interop, ListsTheToolsWriteVerifyWithTheSameVerdicts) {
         const char* make;   // the tool that writes it, the files' names after it
         const char* check;  // the tool's own check
         bool withBackslash;
+        bool absolute = false;  // the files named by absolute paths
+        int linesPerFile = 1;   // a line for each algorithm asked for
     };
     const Case cases[] = {
         {"SHA256SUMS", "sha256sum", "sha256sum -c", true},
@@ -179,20 +193,30 @@ TEST(Interop, ListsTheToolsWriteVerifyWithTheSameVerdicts) {
         {"rhash.CHECKSUM", "rhash --bsd --sha256", "rhash -c", false},
         {"rhash.sha512", "rhash --sha512", "rhash -c", false},
         {"rhash.sfv", "rhash --sfv", "rhash -c", false},
+        {"absolute.sha256", "sha256sum", "sha256sum -c", true, true},
+        {"absolute.CHECKSUM", "sha512sum --tag", "sha512sum -c", true, true},
+        {"absolute.sfv", "rhash --sfv", "rhash -c", false, true},
+        // rhash pads the shorter tags with blanks to align the names: "MD5   (a) = ...".
+        {"padded.CHECKSUM", "rhash --bsd --crc32 --md5 --sha1 --sha256 --sha512", "rhash -c", false,
+         false, 5},
+        {"padded-absolute.CHECKSUM", "rhash --bsd --md5 --sha1", "rhash -c", false, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " by " + c.make);
         Files files(c.withBackslash);
         // rhash writes a line feed of a name as it is, which breaks its own line: the
         // line feed's file is hashed by the coreutils tools only.
-        std::string words = Files::words(c.withBackslash);
         const bool rhash = std::string(c.make).starts_with("rhash");
-        if (rhash) {
-            words = "common/plain.bin 'common/with blanks.txt' common/sub/inner.bin";
-        }
+        const std::string words =
+            Files::words(c.withBackslash, !rhash, c.absolute ? "\"$PWD\"/" : "");
         const Ran made = shell(files.dir.path(), std::string(c.make) + " " + words + " >" + c.list);
         ASSERT_EQ(made.status, 0) << made.out;
-        const int count = rhash ? 3 : (c.withBackslash ? 5 : 4);
+        if (c.absolute) {
+            ASSERT_NE(contentsOfFile(files.dir / c.list).value_or("").find(files.dir.path()),
+                      std::string::npos);
+        }
+        const int fileCount = rhash ? 3 : (c.withBackslash ? 5 : 4);
+        const int count = fileCount * c.linesPerFile;
 
         Ran ours = shell(files.dir.path(), program() + " --batch " + c.list);
         EXPECT_EQ(ours.status, 0) << ours.out;
@@ -202,10 +226,30 @@ TEST(Interop, ListsTheToolsWriteVerifyWithTheSameVerdicts) {
         ours = shell(files.dir.path(), program() + " --batch " + c.list);
         EXPECT_EQ(ours.status, 1);
         const Ran theirs = shell(files.dir.path(), std::string(c.check) + " " + c.list);
-        const Verdicts expected{count - 2, 1, 1};
+        const Verdicts expected{count - 2 * c.linesPerFile, c.linesPerFile, c.linesPerFile};
         EXPECT_EQ(rhash ? rhashVerdicts(theirs.out) : coreutilsVerdicts(theirs.out), expected)
             << theirs.out;
         EXPECT_EQ(programVerdicts(ours.out), expected) << ours.out;
+    }
+}
+
+// coreutils escapes a name that holds a backslash, which is then a letter of the name: a
+// listed "dir\file" that is gone is missing, though "dir/file" is there with the same bytes.
+TEST(Interop, AnEscapedNameIsNotReadAsAWindowsOne) {
+    for (const char* make : {"sha256sum", "sha256sum --tag"}) {
+        SCOPED_TRACE(make);
+        TempDir dir;
+        dir.write("dir\\file", "same");
+        dir.write("dir/file", "same");
+        const Ran made = shell(dir.path(), std::string(make) + " 'dir\\file' >SHA256SUMS");
+        ASSERT_EQ(made.status, 0) << made.out;
+        ASSERT_TRUE(contentsOfFile(dir / "SHA256SUMS").value_or("").starts_with("\\"));
+        std::filesystem::remove(dir / "dir\\file");
+        const Ran theirs = shell(dir.path(), "sha256sum -c SHA256SUMS");
+        const Ran ours = shell(dir.path(), program() + " --batch SHA256SUMS");
+        EXPECT_EQ(ours.status, 1);
+        EXPECT_EQ(coreutilsVerdicts(theirs.out), (Verdicts{0, 0, 1})) << theirs.out;
+        EXPECT_EQ(programVerdicts(ours.out), (Verdicts{0, 0, 1})) << ours.out;
     }
 }
 

@@ -100,7 +100,7 @@ Entry noEntry(const std::string& list, int line) {
 TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
     TempDir dir;
     for (const char* name : {"file.bin", "my file.bin", "back\\slash", "line\nfeed",
-                             "sub/inner.bin", "caf\xC3\xA9.bin", "*star"}) {
+                             "sub/inner.bin", "caf\xC3\xA9.bin", "*star", "(odd) = name"}) {
         dir.write(name, "content");
     }
     const std::string h8 = "ABCDEF01";
@@ -173,6 +173,25 @@ TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
          {{error, "file.bin", unknown, ""},
           {error, "absent.bin", unknown, "Missing"},
           {error, "file.bin", unknown, ""}}},
+        {"BSD tags padded with blanks to align the names, as rhash writes them",
+         "padded.CHECKSUM",
+         "MD5   (file.bin) = " + h32 + "\nSHA1  (my file.bin) = " + h40 +
+             "\nCRC32 (sub/inner.bin) = " + h8 + "\nSHA256    (file.bin) = " + h64 +
+             "\nSHA512 (absent.bin) = " + h128 + "\nMD5   (absent.bin) = " + h40 +
+             "\nBLAKE2b  (file.bin) = " + h128 + "\nMD5(file.bin) = " + h32 + "\n",
+         {{pending, "file.bin", h32, ""},
+          {pending, "my file.bin", h40, ""},
+          {pending, "sub/inner.bin", h8, ""},
+          {pending, "file.bin", h64, ""}},
+         {{error, "absent.bin", h128, "Missing"},
+          {error, "absent.bin", unknown, "Missing"},
+          {error, "file.bin", unknown, ""},
+          noEntry("padded.CHECKSUM", 8)}},
+        {"a coreutils name that looks like the rest of a BSD line stays a name",
+         "odd.sha256",
+         h64 + "  (odd) = name\n" + h64 + " *(odd) = name\n",
+         {{pending, "(odd) = name", h64, ""}, {pending, "(odd) = name", h64, ""}},
+         {}},
         {"an escaped BSD name",
          "x.sha1",
          "\\SHA1 (line\\nfeed) = " + h40 + "\n",
@@ -188,6 +207,14 @@ TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
          signedList,
          {{pending, "file.bin", h64, ""}},
          {noEntry("Fedora-CHECKSUM", 6), noEntry("Fedora-CHECKSUM", 7)}},
+        {"a signed SFV list: its entries, not the armour's, with CR LF",
+         "signed.sfv",
+         "-----BEGIN PGP SIGNED MESSAGE-----\r\nHash: SHA256\r\n\r\n; made by hand\r\nfile.bin " +
+             h8 + "\r\n- absent.bin " + h8 +
+             "\r\n-----BEGIN PGP SIGNATURE-----\r\n\r\niQEzBAEBCAAd\r\nsub/inner.bin " + h8 +
+             "\r\n=abcd\r\n-----END PGP SIGNATURE-----\r\n",
+         {{pending, "file.bin", h8, ""}},
+         {{error, "absent.bin", h8, "Missing"}}},
         {"non-hexadecimal checksums of an algorithm's length",
          "x.sha256",
          std::string(63, 'a') + "g  file.bin\n" + std::string(8, 'z') + "  absent.bin\n",
@@ -224,6 +251,15 @@ TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
           {pending, "sub/inner.bin", h8, ""},
           {pending, "back\\slash", h8, ""}},
          {{error, "sub\\absent.bin  ", h8, "Missing"}}},
+        {"an escaped name is read as written only: coreutils wrote its backslashes",
+         "escaped.sha256",
+         "\\" + h64 + "  sub\\\\inner.bin\n\\" + h64 +
+             "  back\\\\slash  \n\\SHA256 (sub\\\\inner.bin) = " + h64 + "\n" + h64 +
+             "  sub\\inner.bin\n",
+         {{pending, "sub/inner.bin", h64, ""}},
+         {{error, "sub\\inner.bin", h64, "Missing"},
+          {error, "back\\slash  ", h64, "Missing"},
+          {error, "sub\\inner.bin", h64, "Missing"}}},
         {"Windows folders and aligned names in coreutils and BSD lines",
          "win.sha256",
          h64 + " *sub\\inner.bin\n" + h64 + "  file.bin  \t\nSHA256 (sub\\inner.bin ) = " + h64 +
@@ -232,11 +268,72 @@ TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
           {pending, "file.bin", h64, ""},
           {pending, "sub/inner.bin", h64, ""}},
          {}},
+        {"absolute names in SFV name the files themselves, Windows readings included",
+         "abs.sfv",
+         dir / "file.bin " + h8 + "\n" + dir / "sub\\inner.bin   " + h8 + "\n" +
+             dir / "absent.bin " + h8 + "\n",
+         {{pending, "file.bin", h8, ""}, {pending, "sub/inner.bin", h8, ""}},
+         {{error, "absent.bin", h8, "Missing"}}},
+        {"absolute names in coreutils and BSD lines",
+         "abs.sha256",
+         h64 + "  " + dir / "file.bin\n" + h64 + " *" + dir / "my file.bin\nSHA256 (" +
+             dir / "sub/inner.bin) = " + h64 + "\n" + h64 + "  " + dir / "absent.bin\n",
+         {{pending, "file.bin", h64, ""},
+          {pending, "my file.bin", h64, ""},
+          {pending, "sub/inner.bin", h64, ""}},
+         {{error, "absent.bin", h64, "Missing"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Reading reading = readList(dir, c.listName, c.list);
         EXPECT_EQ(reading.enqueued, c.enqueued);
+        EXPECT_EQ(reading.records, c.records);
+    }
+}
+
+TEST(ListReaders, AListThatYieldsNoEntryGivesOneErrorRecordForItself) {
+    TempDir dir;
+    dir.write("file.bin", "content");
+    const std::string h64(64, 'c');
+    auto noEntries = [](const std::string& list) {
+        return Entry{error, list, "", "Unreadable", "No checksum entries in this list"};
+    };
+    struct Case {
+        const char* what;
+        std::string listName;
+        std::string list;
+        std::vector<Entry> records;
+    };
+    const Case cases[] = {
+        {"an empty SFV list", "empty.sfv", "", {noEntries("empty.sfv")}},
+        {"an SFV list of comments and white space",
+         "comments.sfv",
+         "; Created using Tallwick\r\n\n  \t\n",
+         {noEntries("comments.sfv")}},
+        {"an empty coreutils list", "SHA256SUMS", "", {noEntries("SHA256SUMS")}},
+        {"a byte-order mark and comments", "x.md5", "\xEF\xBB\xBF# only\n\n", {noEntries("x.md5")}},
+        {"lines that are no entry keep their rows, and the list has its own",
+         "CHECKSUM",
+         "hello\n\nSHA256 (file.bin) =\n",
+         {noEntry("CHECKSUM", 1), noEntry("CHECKSUM", 3), noEntries("CHECKSUM")}},
+        {"a signed list that signs no entry",
+         "signed.sha256",
+         "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n-----BEGIN PGP SIGNATURE-----\n\n" +
+             h64 + "  file.bin\n-----END PGP SIGNATURE-----\n",
+         {noEntries("signed.sha256")}},
+        {"an entry whose file is missing is still an entry",
+         "x.sha256",
+         h64 + "  absent.bin\n",
+         {{error, "absent.bin", h64, "Missing"}}},
+        {"an entry of no known checksum is still an entry",
+         "x.sfv",
+         "file.bin 123\n",
+         {{error, "file.bin", unknown, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reading reading = readList(dir, c.listName, c.list);
+        EXPECT_TRUE(reading.enqueued.empty());
         EXPECT_EQ(reading.records, c.records);
     }
 }

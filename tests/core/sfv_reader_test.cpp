@@ -81,6 +81,7 @@ TEST(SfvReader, EntryLinesBecomePendingEntriesOrErrorRecords) {
         dir.write(name, "content");
     }
     dir.mkdir("folder");
+    const Entry noEntries{error, "list.sfv", "", "Unreadable"};
     const std::string md5Lower = "d41d8cd98f00b204e9800998ecf8427e";
     const std::string sha1 = "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709";
 
@@ -103,11 +104,11 @@ TEST(SfvReader, EntryLinesBecomePendingEntriesOrErrorRecords) {
          "file.bin ABCDEF01\rother.bin 12345678\r",
          {},
          {{error, "file.bin ABCDEF01\rother.bin", "12345678", "Missing"}}},
-        {"CR alone after a comment: all comment", "; head\rfile.bin ABCDEF01\r", {}, {}},
+        {"CR alone after a comment: all comment", "; head\rfile.bin ABCDEF01\r", {}, {noEntries}},
         {"white space before a comment, lines of white space only",
          " \t; spaced comment 12345678\n\t \v\f \n\xC2\xA0; after a no-break space\n",
          {},
-         {}},
+         {noEntries}},
         {"white space around an entry line is dropped",
          "  \tfile.bin 12345678 \t\r\n\xE3\x80\x80my file.bin 1234567\xE2\x80\xA8\xC2\x85\n",
          {{pending, "file.bin", "12345678", ""}},
@@ -188,9 +189,13 @@ TEST(SfvReader, EntryLinesBecomePendingEntriesOrErrorRecords) {
          "file.bin 12345678",
          {{pending, "file.bin", "12345678", ""}},
          {}},
-        {"the header that Save writes", "; Created using Tallwick v1.0 on Mac OS X", {}, {}},
-        {"an empty list", "", {}, {}},
-        {"only white space", "\n\r\n \n", {}, {}},
+        // A list that yields no entry is an error of its own.
+        {"the header that Save writes",
+         "; Created using Tallwick v1.0 on Mac OS X",
+         {},
+         {noEntries}},
+        {"an empty list", "", {}, {noEntries}},
+        {"only white space", "\n\r\n \n", {}, {noEntries}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,15 +292,16 @@ TEST(SfvReader, MissingFilesSayWhyAndOtherRecordsGiveNoReason) {
     }
 }
 
-TEST(SfvReader, ListedNamesAreLookedForBesideTheList) {
+TEST(SfvReader, ListedNamesAreLookedForBesideTheListAndAbsoluteOnesWhereTheyPoint) {
     TempDir dir;
     const std::string here = dir.write("sets/one/file.bin", "x");
-    dir.write("file.bin", "x");
+    const std::string top = dir.write("file.bin", "x");
     Launched launched;
     auto& [window, mainThread, tallwick] = launched;
-    tallwick.parseSFVFile(dir.write("sets/one/l.sfv", "file.bin 12345678\n/file.bin 12345678"));
+    tallwick.parseSFVFile(dir.write("sets/one/l.sfv", "file.bin 12345678\n" + top + " 12345678\n"));
     ASSERT_EQ(tallwick.pendingFiles->count(), 2U);
-    EXPECT_EQ(tallwick.pendingFiles->dequeue()->filepath(), here);  // a leading "/" too
+    // The queue hands out its newest entry first.
+    EXPECT_EQ(tallwick.pendingFiles->dequeue()->filepath(), top);
     EXPECT_EQ(tallwick.pendingFiles->dequeue()->filepath(), here);
     EXPECT_TRUE(tallwick.records.empty());
 }
