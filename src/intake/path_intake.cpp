@@ -15,6 +15,12 @@ bool isHidden(const std::string& path) {
     return lastPathComponent(path).starts_with('.');
 }
 
+// Only a file is read as a checksum list: a folder named like one is walked like any other,
+// except a folder with the extension "sfv", which is neither read nor walked.
+bool isSkippedFolder(const std::string& path) {
+    return listFormatOfName(path) == ListFormat::sfv;
+}
+
 }  // namespace
 
 PathIntake::PathIntake(AIQueue<const TWFileEntry>& pending, RecordSink& errors, Options options)
@@ -72,7 +78,7 @@ void PathIntake::takePath(const std::string& path) {
     }
     const PathInfo info = pathInfo(path);
     if (info.isFolder) {
-        if (listFormatOfName(path) == ListFormat::none) {
+        if (!isSkippedFolder(path)) {
             walkFolder(path, info);
         }
         return;

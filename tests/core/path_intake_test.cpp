@@ -141,6 +141,33 @@ TEST_F(IntakeTest, ListExtensionInAnyCaseMakesAListOtherwiseAFile) {
     EXPECT_TRUE(tallwick.records.empty());
 }
 
+// Only a file is read as a list: a folder whose name is a list's is walked like any other,
+// handed in or met in a walk, except one with the extension "sfv", which is skipped.
+TEST_F(IntakeTest, AFolderNamedLikeAListIsWalkedUnlessItsExtensionIsSfv) {
+    const char* const walked[] = {"Checksum",   "checksum",  "CHECKSUM",   "photos.md5",
+                                  "a.SHA1",     "b.sha256",  "c.Sha512",   "d.checksum",
+                                  "MD5SUMS",    "sha1sums",  "SHA256SUMS", "SHA512SUMS",
+                                  "F-CHECKSUM", "f-checksum"};
+    for (const char* name : walked) {
+        SCOPED_TRACE(name);
+        const std::string inside = dir.write(std::string("tree/") + name + "/inside", "x");
+        tallwick.processFiles({dir / (std::string("tree/") + name)});
+        EXPECT_EQ(takePending(), plain({inside}));
+    }
+    const std::string skipped = dir.write("tree/folder.SFV/inside", "x");
+    std::vector<std::string> expected;
+    for (const char* name : walked) {
+        expected.push_back(dir / (std::string("tree/") + name + "/inside"));
+    }
+    std::sort(expected.begin(), expected.end());
+    tallwick.processFiles({dir / "tree", dir / "tree/folder.SFV"});
+    std::vector<Pending> got = takePending();
+    std::sort(got.begin(), got.end(), [](auto& a, auto& b) { return a.path < b.path; });
+    EXPECT_EQ(got, plain(expected));
+    EXPECT_EQ(std::count(got.begin(), got.end(), Pending{skipped, ""}), 0);
+    EXPECT_TRUE(tallwick.records.empty());
+}
+
 TEST_F(IntakeTest, AListMetInAWalkIsReadBesideTheFilesItLists) {
     const std::string data = dir.write("set/data.bin", "x");
     dir.write("set/check.sfv", "data.bin ABCDEF01\r\nmissing.bin 12345678\r\n");
