@@ -160,19 +160,20 @@ void readLines(std::string_view text, ListRecords& records) {
             entry = gnuEntry(line, escaped);
         }
         if (entry) {
-            records.takeEntry(entry->name, entry->checksum, entry->recognized);
+            records.takeEntry(entry->name, entry->checksum, entry->recognized, lineNumber);
         } else {
             records.takeNonEntry(lineNumber);
         }
     }
 }
 
-void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors) {
+void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors,
+              std::vector<std::size_t>* entryLines) {
     const std::optional<std::string> text = readListText(path, errors);
     if (!text) {
         return;
     }
-    ListRecords records(path, pending, errors);
+    ListRecords records(path, pending, errors, entryLines);
     if (isClearSigned(*text)) {
         readLines(withoutSignatureArmour(*text), records);
     } else {
@@ -184,6 +185,6 @@ void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, Reco
 }  // namespace
 
 void readDigestList(const std::string& path, AIQueue<const TWFileEntry>& pending,
-                    RecordSink& errors) {
-    guardedIntake(path, errors, [&] { readList(path, pending, errors); });
+                    RecordSink& errors, std::vector<std::size_t>* entryLines) {
+    guardedIntake(path, errors, [&] { readList(path, pending, errors, entryLines); });
 }

@@ -69,21 +69,23 @@ Found lookUp(const std::string& folder, std::string_view name) {
 }  // namespace
 
 ListRecords::ListRecords(const std::string& listPath, AIQueue<const TWFileEntry>& pending,
-                         RecordSink& errors)
+                         RecordSink& errors, std::vector<std::size_t>* entryLines)
     : listPath_(listPath),
       folder_(stringByDeletingLastPathComponent(listPath)),
       pending_(pending),
-      errors_(errors) {}
+      errors_(errors),
+      entryLines_(entryLines) {}
 
-void ListRecords::takeEntry(std::string_view name, std::string_view checksum, bool recognized) {
-    held_.push_back({std::string(name), std::string(checksum), recognized, 0});
+void ListRecords::takeEntry(std::string_view name, std::string_view checksum, bool recognized,
+                            std::size_t lineNumber) {
+    held_.push_back({std::string(name), std::string(checksum), recognized, 0, lineNumber});
     if (held_.size() >= kEntriesHeld) {
         handOnHeld();
     }
 }
 
 void ListRecords::takeNonEntry(std::size_t lineNumber) {
-    held_.push_back({{}, {}, false, lineNumber});
+    held_.push_back({{}, {}, false, lineNumber, 0});
     if (held_.size() >= kEntriesHeld) {
         handOnHeld();
     }
@@ -113,6 +115,9 @@ void ListRecords::handOnHeld() {
     });
     for (std::size_t i = 0; i < held_.size(); ++i) {
         if (entries[i]) {
+            if (entryLines_ != nullptr) {
+                entryLines_->push_back(held_[i].entryLine);
+            }
             pending_.enqueue(std::move(entries[i]));
         } else if (held_[i].nonEntryLine == 0) {
             takeErrorEntry(held_[i], std::move(found[i].path), found[i].info);

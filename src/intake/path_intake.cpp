@@ -58,13 +58,16 @@ bool PathIntake::tookWithListBeside(const std::string& path) {
     if (!info.exists || info.isFolder) {
         return false;
     }
-    std::optional<ListedBeside> listed = checksumListedBeside(path, info);
+    const std::optional<ListedBeside> listed = listsBeside_.checksumsFor(path, info);
     if (!listed) {
         return false;
     }
-    // The note goes with the entry onto the finished record, where the row's tooltip shows it.
-    pending_.enqueue(TWFileEntry::make(images::pending(), path, listed->expected, "",
-                                       "Checked against " + listed->listName));
+    // One entry for each checksum the list gives the file. The note goes with the entry onto
+    // the finished record, where the row's tooltip shows it.
+    for (std::size_t i = 0; i < listed->checksums.size(); ++i) {
+        pending_.enqueue(TWFileEntry::make(images::pending(), path, listed->checksums[i].expected,
+                                           "", listed->noteFor(i)));
+    }
     return true;
 }
 

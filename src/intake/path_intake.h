@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "intake/list_beside.h"
 #include "model/file_entry.h"
 #include "model/linked_list.h"
 #include "model/record_sink.h"
@@ -23,7 +24,8 @@ public:
         // a "Missing" record with the reason, instead of a pending entry that leaves no row.
         bool missingPathsAreRecords = false;
         // A file handed in (not met in a walk or a list) that a checksum list beside it
-        // names is checked against the list's checksum (intake/list_beside.h).
+        // names is checked against each checksum the list gives it (intake/list_beside.h);
+        // within the intake each such list is read once.
         bool verifyWithListBesideFile = false;
     };
 
@@ -51,4 +53,5 @@ private:
     RecordSink& errors_;
     const Options options_;
     std::set<std::pair<std::uint64_t, std::uint64_t>> walked_;  // device and inode
+    ListsBeside listsBeside_;  // the lists beside files handed in, each read once
 };

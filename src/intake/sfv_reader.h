@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "intake/list_text.h"
 #include "model/file_entry.h"
@@ -11,4 +13,6 @@
 // its expected checksum, or an error record handed to `errors` (a listed file that is
 // missing, a checksum that is not recognized). A list that cannot be read whole gives one
 // "Unreadable" record for itself, with the reason. Nothing is thrown. Main thread.
-void readSFVFile(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors);
+// `entryLines`: as ListRecords takes it (intake/list_records.h).
+void readSFVFile(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors,
+                 std::vector<std::size_t>* entryLines = nullptr);
