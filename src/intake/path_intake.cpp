@@ -26,14 +26,22 @@ bool isSkippedFolder(const std::string& path) {
 PathIntake::PathIntake(AIQueue<const TWFileEntry>& pending, RecordSink& errors, Options options)
     : pending_(pending), errors_(errors), options_(options) {}
 
-void PathIntake::processFiles(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-        guardedIntake(path, errors_, [this, &path] {
-            if (!tookAsMissing(path) && !tookWithListBeside(path)) {
+PathIntake::Outcome PathIntake::processFiles(const std::vector<std::string>& paths) {
+    Outcome outcome;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        guardedIntake(path, errors_, [this, &path, &outcome, i] {
+            if (tookAsMissing(path)) {
+                return;
+            }
+            if (isHidden(path)) {
+                outcome.hiddenSkipped.push_back(i);
+            } else if (!tookWithListBeside(path)) {
                 takePath(path);
             }
         });
     }
+    return outcome;
 }
 
 bool PathIntake::tookAsMissing(const std::string& path) {
@@ -50,8 +58,7 @@ bool PathIntake::tookAsMissing(const std::string& path) {
 }
 
 bool PathIntake::tookWithListBeside(const std::string& path) {
-    if (!options_.verifyWithListBesideFile || isHidden(path) ||
-        listFormatOfName(path) != ListFormat::none) {
+    if (!options_.verifyWithListBesideFile || listFormatOfName(path) != ListFormat::none) {
         return false;
     }
     const PathInfo info = pathInfo(path);

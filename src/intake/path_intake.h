@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -33,10 +34,17 @@ public:
     // read, a listed file that is missing, ...) are handed to `errors`.
     PathIntake(AIQueue<const TWFileEntry>& pending, RecordSink& errors, Options options);
 
+    // What became of the paths handed in, beyond the entries and records they gave.
+    struct Outcome {
+        // The positions in `paths` of those skipped for their hidden names (a name beginning
+        // with "."), in order; a hidden name met in a walk is skipped without a word.
+        std::vector<std::size_t> hiddenSkipped;
+    };
+
     // Takes in `paths` in order, each whole (a folder's subtree included) before the next.
     // A path whose intake fails gives its "Unreadable" record and the others are still
     // taken in; nothing is thrown.
-    void processFiles(const std::vector<std::string>& paths);
+    Outcome processFiles(const std::vector<std::string>& paths);
 
 private:
     void processPath(const std::string& path);

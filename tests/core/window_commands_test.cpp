@@ -496,6 +496,42 @@ TEST_F(CommandsTest, AFolderIsWalkedAsBeforeWithTheListBesideSettingOn) {
     }
 }
 
+// Hidden names handed in are skipped, and the status line says how many, also after the pass
+// that checksums the others; the next add without any takes the note away. Hidden names met
+// in a walk are skipped without a word.
+TEST_F(CommandsTest, TheStatusLineSaysHowManyHiddenNamesWereSkipped) {
+    window.popUpButton_checksum.titles = {"CRC32", "MD5", "SHA1", "SHA256", "SHA512"};
+    const std::string shown = dir.write("shown", "x");
+    const std::string hidden = dir.write(".hidden", "x");
+    dir.write(".folder/f", "x");
+    dir.write("tree/.inside", "x");
+    struct Case {
+        std::vector<std::string> paths;
+        std::string note;  // "" for a hidden status line
+    };
+    const std::vector<Case> cases = {
+        {{hidden, shown}, "1 hidden name was skipped"},
+        {{hidden, dir / ".folder", shown, hidden}, "3 hidden names were skipped"},
+        {{shown, dir / "tree"}, ""},
+        {{hidden}, "1 hidden name was skipped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        EXPECT_TRUE(tallwick.acceptDrop(c.paths));
+        runPasses();
+        EXPECT_EQ(window.textField_status.stringValue(), c.note);
+        EXPECT_EQ(window.textField_status.isHidden(), c.note.empty());
+    }
+    // Opening files and the open panel say it too.
+    tallwick.openFiles({shown});
+    EXPECT_TRUE(window.textField_status.isHidden());
+    tallwick.openFiles({hidden, hidden});
+    EXPECT_EQ(window.textField_status.stringValue(), "2 hidden names were skipped");
+    tallwick.addClicked();
+    window.sheets.openEnd(1, {dir / ".folder"});
+    EXPECT_EQ(window.textField_status.stringValue(), "1 hidden name was skipped");
+}
+
 TEST_F(CommandsTest, OpeningAFolderQueuesItsFilesLikeADrop) {
     const std::string a = dir.write("f/a", "a");
     const std::string b = dir.write("f/sub/b", "b");
