@@ -42,7 +42,7 @@ constexpr const char* kHelp =
     "                       by FILE's extension: .sha256, .sha512, .sha1 or .md5 a list as\n"
     "                       sha256sum and the like write (of that algorithm's checksums\n"
     "                       only; without --algorithm, files are checksummed with it),\n"
-    "                       any other an SFV list\n"
+    "                       any other an SFV list (an empty FILE is a usage error)\n"
     "  --jobs N             checksum N files at once (default: one per core, at most 16;\n"
     "                       records come in the same order whatever N)\n"
     "  --format FORMAT      print the records as text (the default) or json\n"
@@ -216,6 +216,9 @@ int main(int argc, char** argv) {
                 options.algorithmGiven = true;
                 break;
             case kSave:
+                if (*optarg == '\0') {
+                    return usageError("--save: an empty FILE names no file");
+                }
                 options.saveTo = optarg;
                 break;
             case kJobs:

@@ -158,6 +158,8 @@ TEST(Batch, NothingToVerifyAndUsageErrors) {
         // An empty argument names no file (it is not the working folder).
         {{"--batch", ""}, "empty PATH"},
         {{"--batch", ".hidden", "--", ""}, "empty PATH"},
+        {{"--batch", "--save", "", "x"}, "--save: an empty FILE names no file"},
+        {{"--batch", "--save=", "x"}, "--save: an empty FILE names no file"},
         // What the user typed is shown escaped like any name.
         {{"--batch", "--algorithm", "md\x1b[2J5", "x"}, "unknown algorithm 'md\\x1b[2J5'"},
     };
