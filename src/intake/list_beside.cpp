@@ -66,18 +66,17 @@ const ListsBeside::Index& ListsBeside::indexOf(const std::string& listPath, cons
     DiscardedRecords discarded;
     std::vector<std::size_t> lines;
     readChecksumList(listPath, entries, discarded, &lines);
-    Index index;
-    // The queue gives the entries back newest first, the lines stand in the list's order.
-    for (std::size_t at = lines.size(); entries.count() > 0 && at > 0;) {
-        const FileEntryRef entry = entries.dequeue();
-        const PathInfo file = pathInfo(entry->filepath());
-        --at;
-        if (file.exists) {
-            index[{file.device, file.inode}].push_back({entry->expected(), lines[at]});
-        }
+    // The queue gives the entries back newest first; the lines stand in the list's order.
+    std::vector<FileEntryRef> inOrder(lines.size());
+    for (std::size_t at = lines.size(); at > 0 && entries.count() > 0; --at) {
+        inOrder[at - 1] = entries.dequeue();
     }
-    for (auto& [file, listed] : index) {
-        std::reverse(listed.begin(), listed.end());
+    Index index;
+    for (std::size_t i = 0; i < inOrder.size(); ++i) {
+        const PathInfo file = inOrder[i] ? pathInfo(inOrder[i]->filepath()) : PathInfo();
+        if (file.exists) {
+            index[{file.device, file.inode}].push_back({inOrder[i]->expected(), lines[i]});
+        }
     }
     return read_.emplace(key, std::move(index)).first->second;
 }
