@@ -22,14 +22,18 @@
 namespace {
 
 // Hands the arguments to intake, in order, as one intake; one at which nothing exists is a
-// "Missing" record.
+// "Missing" record. An argument skipped for its hidden name is told on stderr, as given.
 void takeIn(TWTallwick& tallwick, const BatchOptions& options) {
     std::vector<std::string> paths;
     paths.reserve(options.paths.size());
     for (const std::string& argument : options.paths) {
         paths.push_back(absolutePathForIntake(argument, options.workingFolder));
     }
-    tallwick.processFiles(paths, {.missingPathsAreRecords = true});
+    const PathIntake::Outcome outcome =
+        tallwick.processFiles(paths, {.missingPathsAreRecords = true});
+    for (const std::size_t skipped : outcome.hiddenSkipped) {
+        printError(options.paths.at(skipped) + ": skipped (a hidden name)");
+    }
 }
 
 // The format of the list `path`: its extension's, SFV for any other.

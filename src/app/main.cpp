@@ -33,14 +33,16 @@ constexpr const char* kHelp =
     "  --batch              check the PATHs without a window and print the results:\n"
     "                       files and folders are checksummed, checksum lists verified\n"
     "                       (SFV; MD5SUMS, SHA256SUMS, *.md5, *.sha1, *.sha256, *.sha512\n"
-    "                       as the coreutils tools write them; BSD-tag CHECKSUM lists)\n"
+    "                       as the coreutils tools write them; BSD-tag CHECKSUM lists;\n"
+    "                       only files: a folder so named is walked, one named *.sfv\n"
+    "                       skipped)\n"
     "  --algorithm NAME     crc32 (default), md5, sha1, sha256 or sha512, for files no list\n"
     "                       names\n"
     "  --save FILE          also save the results as a checksum list in FILE, its format\n"
     "                       by FILE's extension: .sha256, .sha512, .sha1 or .md5 a list as\n"
     "                       sha256sum and the like write (of that algorithm's checksums\n"
     "                       only; without --algorithm, files are checksummed with it),\n"
-    "                       any other an SFV list\n"
+    "                       any other an SFV list (an empty FILE is a usage error)\n"
     "  --jobs N             checksum N files at once (default: one per core, at most 16;\n"
     "                       records come in the same order whatever N)\n"
     "  --format FORMAT      print the records as text (the default) or json\n"
@@ -54,10 +56,11 @@ constexpr const char* kHelp =
     "(compared with a list's checksum), or error; then the counts,\n"
     "'files: N computed: N verified: N failed: N errors: N'. A PATH at which nothing\n"
     "exists is an error (Missing); for each missing or unreadable file stderr tells why, as\n"
-    "'tallwick: PATH: REASON'. In these lines, the progress line and every message, a\n"
-    "backslash, tab, line feed and carriage return are written \\\\, \\t, \\n and \\r, any\n"
-    "other control byte (below 0x20, and 0x7F) as \\xhh (two lower-case hex digits, ESC is\n"
-    "\\x1b); all other bytes as they are.\n\n"
+    "'tallwick: PATH: REASON'; a PATH whose name begins with . is skipped, and stderr\n"
+    "says 'tallwick: PATH: skipped (a hidden name)'. In these lines, the progress line\n"
+    "and every message, a backslash, tab, line feed and carriage return are written\n"
+    "\\\\, \\t, \\n and \\r, any other control byte (below 0x20, and 0x7F) as \\xhh (two\n"
+    "lower-case hex digits, ESC is \\x1b); all other bytes as they are.\n\n"
     "JSON output: one object per line per file, with the keys status, expected, result,\n"
     "path, algorithm and reason; then\n"
     "{\"files\":N,\"computed\":N,\"verified\":N,\"failed\":N,\"errors\":N}.\n"
@@ -216,6 +219,9 @@ int main(int argc, char** argv) {
                 options.algorithmGiven = true;
                 break;
             case kSave:
+                if (*optarg == '\0') {
+                    return usageError("--save: an empty FILE names no file");
+                }
                 options.saveTo = optarg;
                 break;
             case kJobs:

@@ -61,7 +61,7 @@ TWTallwick::CellValue TWTallwick::objectValueForTableColumn(const std::string& c
 }
 
 bool TWTallwick::acceptDrop(const std::vector<std::string>& filenames) {
-    processFiles(filenames, addOptions());
+    addPaths(filenames);
     return true;
 }
 

@@ -65,8 +65,8 @@ void TWTallwick::endJobProgress() {
 
 void TWTallwick::endProgress() {
     endJobProgress();
-    textField_status->setStringValue("");
-    textField_status->setHidden(true);
+    textField_status->setStringValue(intakeNote_);
+    textField_status->setHidden(intakeNote_.empty());
     progressBar_progress->setHidden(true);
     progressBar_progress->setMinValue(0);
     progressBar_progress->setMaxValue(0);

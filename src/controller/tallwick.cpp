@@ -109,9 +109,35 @@ void TWTallwick::setFileOpener(FileOpener* opener) {
     }
 }
 
-void TWTallwick::processFiles(const std::vector<std::string>& paths, PathIntake::Options options) {
-    PathIntake(*pendingFiles, intakeRecords_, options).processFiles(paths);
+PathIntake::Outcome TWTallwick::processFiles(const std::vector<std::string>& paths,
+                                             PathIntake::Options options) {
+    PathIntake::Outcome outcome =
+        PathIntake(*pendingFiles, intakeRecords_, options).processFiles(paths);
     wakeWorker();
+    return outcome;
+}
+
+namespace {
+
+// "1 hidden name was skipped", "3 hidden names were skipped"; "" for none.
+std::string hiddenNamesNote(std::size_t count) {
+    if (count == 0) {
+        return {};
+    }
+    return count == 1 ? "1 hidden name was skipped"
+                      : std::to_string(count) + " hidden names were skipped";
+}
+
+}  // namespace
+
+void TWTallwick::addPaths(const std::vector<std::string>& paths) {
+    const PathIntake::Outcome outcome = processFiles(paths, addOptions());
+    intakeNote_ = hiddenNamesNote(outcome.hiddenSkipped.size());
+    // While a pass shows its file, the note waits for the pass's end (endProgress).
+    if (progressBar_progress->isHidden()) {
+        textField_status->setStringValue(intakeNote_);
+        textField_status->setHidden(intakeNote_.empty());
+    }
 }
 
 PathIntake::Options TWTallwick::addOptions() const {

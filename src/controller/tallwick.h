@@ -76,14 +76,19 @@ public:
 
     // --- intake (controller/tallwick.cpp, through intake/'s PathIntake and list reader);
     // main thread. Each call is one intake, after which the worker is woken: within it a
-    // folder met twice, by any way, is walked once.
-    void processFiles(const std::vector<std::string>& paths, PathIntake::Options options = {});
+    // folder met twice, by any way, is walked once. The outcome tells which paths were
+    // skipped for their hidden names.
+    PathIntake::Outcome processFiles(const std::vector<std::string>& paths,
+                                     PathIntake::Options options = {});
     void processPath(const std::string& path) { processFiles({path}); }
     // Whether a file added alone (Add, a drop, opening it) that a checksum list beside it
     // names is checked against that list; the window sets it from its settings.
     bool verifyWithListBesideFile = false;
     // The intake options of a file the user adds.
     PathIntake::Options addOptions() const;
+    // Takes in the paths the user adds (Add, a drop, opening files) as one intake; the status
+    // line then says how many of them were skipped for their hidden names, until the next.
+    void addPaths(const std::vector<std::string>& paths);
     // Reads the checksum list at `path` by the format its name tells (SFV for any other name).
     void parseSFVFile(const std::string& path);
 
@@ -117,6 +122,8 @@ public:
     // rows whose listed value names an algorithm (or that have none).
     std::vector<std::size_t> failedAndErrorRows() const;
     bool openFile(const std::string& path);
+    // Files opened together (the command line, a file manager's selection): one intake.
+    void openFiles(const std::vector<std::string>& paths);
     void saveClicked();
     // `fileType`: the save format chosen in the panel (an index of saveFormats()).
     void didEndSaveSheet(int returnCode, const std::string& filename, std::size_t fileType = 0);
@@ -176,6 +183,8 @@ private:
     MainThread& mainThread_;
     const std::string version_;
     RecordCounter counter_;
+    // What the status line says while no pass shows a file: the last add's skipped names.
+    std::string intakeNote_;
     JobProgress jobProgress_;
 
     // Runs what the worker has handed over and the main thread not yet taken, so that a

@@ -24,7 +24,7 @@ void TWTallwick::addClicked() {
 
 void TWTallwick::didEndOpenSheet(int returnCode, const std::vector<std::string>& filenames) {
     if (returnCode == 1) {
-        processFiles(filenames, addOptions());
+        addPaths(filenames);
     }
 }
 
@@ -133,8 +133,14 @@ void TWTallwick::replaceRows(std::vector<std::size_t> rows, std::vector<FileEntr
 }
 
 bool TWTallwick::openFile(const std::string& path) {
-    processFiles({path}, addOptions());
+    addPaths({path});
     return true;
+}
+
+void TWTallwick::openFiles(const std::vector<std::string>& paths) {
+    if (!paths.empty()) {
+        addPaths(paths);
+    }
 }
 
 void TWTallwick::saveClicked() {

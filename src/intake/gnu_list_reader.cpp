@@ -173,19 +173,21 @@ void readLines(std::string_view text, ListRecords& records) {
         if (entry) {
             // An escaped name is exact: coreutils wrote "\\" for a backslash of the name.
             records.takeEntry(entry->name, entry->checksum, entry->recognized,
-                              escaped ? ListedName::exact : ListedName::mayBeFromWindows);
+                              escaped ? ListedName::exact : ListedName::mayBeFromWindows,
+                              lineNumber);
         } else {
             records.takeNonEntry(lineNumber);
         }
     }
 }
 
-void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors) {
+void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors,
+              std::vector<std::size_t>* entryLines) {
     const std::optional<std::string> text = readListText(path, errors);
     if (!text) {
         return;
     }
-    ListRecords records(path, pending, errors);
+    ListRecords records(path, pending, errors, entryLines);
     readLines(*text, records);
     records.finish();
 }
@@ -193,6 +195,6 @@ void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, Reco
 }  // namespace
 
 void readDigestList(const std::string& path, AIQueue<const TWFileEntry>& pending,
-                    RecordSink& errors) {
-    guardedIntake(path, errors, [&] { readList(path, pending, errors); });
+                    RecordSink& errors, std::vector<std::size_t>* entryLines) {
+    guardedIntake(path, errors, [&] { readList(path, pending, errors, entryLines); });
 }

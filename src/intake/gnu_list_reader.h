@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "model/file_entry.h"
 #include "model/linked_list.h"
@@ -21,5 +23,6 @@
 // A checksum whose length or characters name no algorithm, or a tag whose algorithm has
 // another length, gives "Unknown (not recognized)"; a line of neither form gives an error
 // record for the list saying which line, and reading goes on. Nothing is thrown. Main thread.
+// `entryLines`: as ListRecords takes it (intake/list_records.h).
 void readDigestList(const std::string& path, AIQueue<const TWFileEntry>& pending,
-                    RecordSink& errors);
+                    RecordSink& errors, std::vector<std::size_t>* entryLines = nullptr);

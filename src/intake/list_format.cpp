@@ -43,11 +43,11 @@ ListFormat listFormatOfName(std::string_view path) {
 }
 
 void readChecksumList(const std::string& path, AIQueue<const TWFileEntry>& pending,
-                      RecordSink& errors) {
+                      RecordSink& errors, std::vector<std::size_t>* entryLines) {
     if (listFormatOfName(path) == ListFormat::digests) {
-        readDigestList(path, pending, errors);
+        readDigestList(path, pending, errors, entryLines);
     } else {
-        readSFVFile(path, pending, errors);
+        readSFVFile(path, pending, errors, entryLines);
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "checksum/checksum.h"
 #include "model/file_entry.h"
@@ -20,8 +22,9 @@ enum class ListFormat { none, sfv, digests };
 ListFormat listFormatOfName(std::string_view path);
 
 // Reads the list at `path` with its format's reader; a name of no list format is read as SFV.
+// `entryLines`, when given, gets the line number of each entry put into `pending`, in order.
 void readChecksumList(const std::string& path, AIQueue<const TWFileEntry>& pending,
-                      RecordSink& errors);
+                      RecordSink& errors, std::vector<std::size_t>* entryLines = nullptr);
 
 // The formats a list is saved in, in the order the save panel offers them: SFV (any
 // algorithm's checksums), then the coreutils lists of one algorithm each.

@@ -79,16 +79,17 @@ Found lookUp(const std::string& folder, std::string_view name, ListedName how) {
 }  // namespace
 
 ListRecords::ListRecords(const std::string& listPath, AIQueue<const TWFileEntry>& pending,
-                         RecordSink& errors)
+                         RecordSink& errors, std::vector<std::size_t>* entryLines)
     : listPath_(listPath),
       folder_(stringByDeletingLastPathComponent(listPath)),
       pending_(pending),
-      errors_(errors) {}
+      errors_(errors),
+      entryLines_(entryLines) {}
 
 void ListRecords::takeEntry(std::string_view name, std::string_view checksum, bool recognized,
-                            ListedName how) {
+                            ListedName how, std::size_t lineNumber) {
     ++entries_;
-    held_.push_back({std::string(name), std::string(checksum), recognized, how, 0});
+    held_.push_back({std::string(name), std::string(checksum), recognized, how, 0, lineNumber});
     if (held_.size() >= kEntriesHeld) {
         handOnHeld();
     }
@@ -130,6 +131,9 @@ void ListRecords::handOnHeld() {
     });
     for (std::size_t i = 0; i < held_.size(); ++i) {
         if (entries[i]) {
+            if (entryLines_ != nullptr) {
+                entryLines_->push_back(held_[i].entryLine);
+            }
             pending_.enqueue(std::move(entries[i]));
         } else if (held_[i].nonEntryLine == 0) {
             takeErrorEntry(held_[i], std::move(found[i].path), found[i].info);

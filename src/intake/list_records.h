@@ -27,15 +27,16 @@ enum class ListedName {
 // entry's path. A name that exists as written is never looked at again, nor is an exact one.
 class ListRecords {
 public:
+    // `entryLines`, when given, gets the line number of each pending entry handed on, in order.
     ListRecords(const std::string& listPath, AIQueue<const TWFileEntry>& pending,
-                RecordSink& errors);
+                RecordSink& errors, std::vector<std::size_t>* entryLines = nullptr);
     ListRecords(const ListRecords&) = delete;
     ListRecords& operator=(const ListRecords&) = delete;
 
     // One entry: `recognized` says whether `checksum` names an algorithm the entry can be
     // checked with; an unrecognized one gives "Unknown (not recognized)".
     void takeEntry(std::string_view name, std::string_view checksum, bool recognized,
-                   ListedName how);
+                   ListedName how, std::size_t lineNumber = 0);
 
     // A line that is no entry at all: an error record for the list, saying which line.
     void takeNonEntry(std::size_t lineNumber);
@@ -54,6 +55,7 @@ private:
         bool recognized = false;
         ListedName how = ListedName::mayBeFromWindows;
         std::size_t nonEntryLine = 0;  // a line that is no entry; 0 for an entry
+        std::size_t entryLine = 0;
     };
     void handOnHeld();
     void takeErrorEntry(Held& held, std::string path, const PathInfo& info);
@@ -66,6 +68,7 @@ private:
     const std::string folder_;
     AIQueue<const TWFileEntry>& pending_;
     RecordSink& errors_;
+    std::vector<std::size_t>* entryLines_;
     int lastError_ = -1;
     std::string lastMessage_;
 };

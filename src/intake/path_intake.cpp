@@ -15,19 +15,33 @@ bool isHidden(const std::string& path) {
     return lastPathComponent(path).starts_with('.');
 }
 
+// Only a file is read as a checksum list: a folder named like one is walked like any other,
+// except a folder with the extension "sfv", which is neither read nor walked.
+bool isSkippedFolder(const std::string& path) {
+    return listFormatOfName(path) == ListFormat::sfv;
+}
+
 }  // namespace
 
 PathIntake::PathIntake(AIQueue<const TWFileEntry>& pending, RecordSink& errors, Options options)
     : pending_(pending), errors_(errors), options_(options) {}
 
-void PathIntake::processFiles(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-        guardedIntake(path, errors_, [this, &path] {
-            if (!tookAsMissing(path) && !tookWithListBeside(path)) {
+PathIntake::Outcome PathIntake::processFiles(const std::vector<std::string>& paths) {
+    Outcome outcome;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        guardedIntake(path, errors_, [this, &path, &outcome, i] {
+            if (tookAsMissing(path)) {
+                return;
+            }
+            if (isHidden(path)) {
+                outcome.hiddenSkipped.push_back(i);
+            } else if (!tookWithListBeside(path)) {
                 takePath(path);
             }
         });
     }
+    return outcome;
 }
 
 bool PathIntake::tookAsMissing(const std::string& path) {
@@ -44,21 +58,23 @@ bool PathIntake::tookAsMissing(const std::string& path) {
 }
 
 bool PathIntake::tookWithListBeside(const std::string& path) {
-    if (!options_.verifyWithListBesideFile || isHidden(path) ||
-        listFormatOfName(path) != ListFormat::none) {
+    if (!options_.verifyWithListBesideFile || listFormatOfName(path) != ListFormat::none) {
         return false;
     }
     const PathInfo info = pathInfo(path);
     if (!info.exists || info.isFolder) {
         return false;
     }
-    std::optional<ListedBeside> listed = checksumListedBeside(path, info);
+    const std::optional<ListedBeside> listed = listsBeside_.checksumsFor(path, info);
     if (!listed) {
         return false;
     }
-    // The note goes with the entry onto the finished record, where the row's tooltip shows it.
-    pending_.enqueue(TWFileEntry::make(images::pending(), path, listed->expected, "",
-                                       "Checked against " + listed->listName));
+    // One entry for each checksum the list gives the file. The note goes with the entry onto
+    // the finished record, where the row's tooltip shows it.
+    for (std::size_t i = 0; i < listed->checksums.size(); ++i) {
+        pending_.enqueue(TWFileEntry::make(images::pending(), path, listed->checksums[i].expected,
+                                           "", listed->noteFor(i)));
+    }
     return true;
 }
 
@@ -72,7 +88,7 @@ void PathIntake::takePath(const std::string& path) {
     }
     const PathInfo info = pathInfo(path);
     if (info.isFolder) {
-        if (listFormatOfName(path) == ListFormat::none) {
+        if (!isSkippedFolder(path)) {
             walkFolder(path, info);
         }
         return;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "intake/list_beside.h"
 #include "model/file_entry.h"
 #include "model/linked_list.h"
 #include "model/record_sink.h"
@@ -23,7 +25,8 @@ public:
         // a "Missing" record with the reason, instead of a pending entry that leaves no row.
         bool missingPathsAreRecords = false;
         // A file handed in (not met in a walk or a list) that a checksum list beside it
-        // names is checked against the list's checksum (intake/list_beside.h).
+        // names is checked against each checksum the list gives it (intake/list_beside.h);
+        // within the intake each such list is read once.
         bool verifyWithListBesideFile = false;
     };
 
@@ -31,10 +34,17 @@ public:
     // read, a listed file that is missing, ...) are handed to `errors`.
     PathIntake(AIQueue<const TWFileEntry>& pending, RecordSink& errors, Options options);
 
+    // What became of the paths handed in, beyond the entries and records they gave.
+    struct Outcome {
+        // The positions in `paths` of those skipped for their hidden names (a name beginning
+        // with "."), in order; a hidden name met in a walk is skipped without a word.
+        std::vector<std::size_t> hiddenSkipped;
+    };
+
     // Takes in `paths` in order, each whole (a folder's subtree included) before the next.
     // A path whose intake fails gives its "Unreadable" record and the others are still
     // taken in; nothing is thrown.
-    void processFiles(const std::vector<std::string>& paths);
+    Outcome processFiles(const std::vector<std::string>& paths);
 
 private:
     void processPath(const std::string& path);
@@ -51,4 +61,5 @@ private:
     RecordSink& errors_;
     const Options options_;
     std::set<std::pair<std::uint64_t, std::uint64_t>> walked_;  // device and inode
+    ListsBeside listsBeside_;  // the lists beside files handed in, each read once
 };

@@ -99,19 +99,20 @@ bool readEntryLine(std::string_view piece, ListedFile& listed) {
     return true;
 }
 
-void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors) {
+void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors,
+              std::vector<std::size_t>* entryLines) {
     const std::optional<std::string> text = readListText(path, errors);
     if (!text) {
         return;
     }
-    ListRecords records(path, pending, errors);
+    ListRecords records(path, pending, errors, entryLines);
     std::string_view rest = *text;
-    for (;;) {
+    for (std::size_t lineNumber = 1;; ++lineNumber) {
         const std::size_t end = rest.find('\n');
         ListedFile listed;
         if (readEntryLine(rest.substr(0, end), listed)) {
             records.takeEntry(listed.name, listed.checksum, isRecognizedChecksum(listed.checksum),
-                              ListedName::mayBeFromWindows);
+                              ListedName::mayBeFromWindows, lineNumber);
         }
         if (end == std::string_view::npos) {
             break;
@@ -123,6 +124,7 @@ void readList(const std::string& path, AIQueue<const TWFileEntry>& pending, Reco
 
 }  // namespace
 
-void readSFVFile(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors) {
-    guardedIntake(path, errors, [&] { readList(path, pending, errors); });
+void readSFVFile(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors,
+                 std::vector<std::size_t>* entryLines) {
+    guardedIntake(path, errors, [&] { readList(path, pending, errors, entryLines); });
 }

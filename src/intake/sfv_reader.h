@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "intake/list_text.h"
 #include "model/file_entry.h"
@@ -12,4 +14,6 @@
 // missing, a checksum that is not recognized). A list that cannot be read whole gives one
 // "Unreadable" record for itself, with the reason. A clear-signed PGP message is read for the
 // list it signs (the signature is not checked). Nothing is thrown. Main thread.
-void readSFVFile(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors);
+// `entryLines`: as ListRecords takes it (intake/list_records.h).
+void readSFVFile(const std::string& path, AIQueue<const TWFileEntry>& pending, RecordSink& errors,
+                 std::vector<std::size_t>* entryLines = nullptr);

@@ -102,6 +102,8 @@ PathInfo pathInfo(const std::string& path) {
     result.isFolder = S_ISDIR(info.st_mode);
     result.device = static_cast<std::uint64_t>(info.st_dev);
     result.inode = static_cast<std::uint64_t>(info.st_ino);
+    result.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    result.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
     return result;
 }
 

@@ -17,6 +17,9 @@ struct PathInfo {
     std::uint64_t device = 0;  // with `inode`, names the file or folder itself
     std::uint64_t inode = 0;
     int error = 0;  // when nothing exists: why the system said so (an errno value)
+    // When its contents last changed, as the system keeps it (seconds and nanoseconds).
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
 };
 
 // The system's message for an errno value: "No such file or directory", ...

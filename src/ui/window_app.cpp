@@ -81,15 +81,11 @@ extern "C" int tallwick_window_main(int argc, char** argv) {
     QObject::connect(&*application, &QCoreApplication::aboutToQuit, &window,
                      [&tallwick] { tallwick.applicationWillTerminate(); });
     tallwick.applicationWillFinishLaunching(windowStartOptions());
-    for (const std::string& file : files) {
-        tallwick.openFile(file);
-    }
+    tallwick.openFiles(files);
     // Later starts hand their files to this window; one without files brings it forward.
     single_instance::InstanceListener listener(
         std::move(claim), [&tallwick, &window](std::vector<std::string> paths) {
-            for (const std::string& path : paths) {
-                tallwick.openFile(path);
-            }
+            tallwick.openFiles(paths);
             bringForward(window);
         });
     return QApplication::exec();

@@ -197,6 +197,8 @@ TEST(Batch, NothingToVerifyAndUsageErrors) {
         // An empty argument names no file (it is not the working folder).
         {{"--batch", ""}, "empty PATH"},
         {{"--batch", ".hidden", "--", ""}, "empty PATH"},
+        {{"--batch", "--save", "", "x"}, "--save: an empty FILE names no file"},
+        {{"--batch", "--save=", "x"}, "--save: an empty FILE names no file"},
         // What the user typed is shown escaped like any name.
         {{"--batch", "--algorithm", "md\x1b[2J5", "x"}, "unknown algorithm 'md\\x1b[2J5'"},
     };
@@ -314,6 +316,31 @@ TEST(Batch, APathAtWhichNothingExistsIsAMissingRecord) {
         EXPECT_EQ(outcome.out, "error\t\tMissing\t" + dir / c.argument + "\n" +
                                    computedLine(crcA, a) + countsLine(2, 1, 0, 0, 1));
         EXPECT_EQ(outcome.err, "tallwick: " + dir / c.argument + ": " + c.reason + "\n");
+    }
+}
+
+// A hidden name handed in is skipped and stderr says so, naming it as given; one met in a
+// walk is skipped without a word. The exit status is what the other paths make it.
+TEST(Batch, AHiddenNameHandedInIsSkippedAndSaidToBe) {
+    TempDir dir;
+    const std::string a = dir.write("a.txt", "alpha");
+    dir.write(".hidden", "x");
+    dir.write("tree/.inside", "x");
+    dir.write("sub/.folder/f", "x");
+    const std::string crcA = checksumOf(ChecksumAlgorithm::CRC32, "alpha");
+    for (const std::string& listed : {crcA, std::string("00000000")}) {
+        SCOPED_TRACE(listed);
+        dir.write("list.sfv", "a.txt " + listed + "\n");
+        Outcome outcome = tallwick(
+            {"--batch", ".hidden", "list.sfv", "tree", "sub/.folder", "./.hidden"}, dir.path());
+        const bool right = listed == crcA;
+        EXPECT_EQ(outcome.status, right ? 0 : 1);
+        EXPECT_EQ(outcome.out, (right ? "verified\t" : "failed\t") + listed + "\t" + crcA + "\t" +
+                                   a + "\n" + countsLine(1, 0, right ? 1 : 0, right ? 0 : 1, 0));
+        EXPECT_EQ(outcome.err,
+                  "tallwick: .hidden: skipped (a hidden name)\n"
+                  "tallwick: sub/.folder: skipped (a hidden name)\n"
+                  "tallwick: ./.hidden: skipped (a hidden name)\n");
     }
 }
 

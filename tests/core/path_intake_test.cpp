@@ -1,11 +1,13 @@
 // Path intake on real temporary trees: what is enqueued, what is read as a list, what is
 // skipped, and in which order.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <new>
 #include <string>
 #include <vector>
@@ -141,6 +143,33 @@ TEST_F(IntakeTest, ListExtensionInAnyCaseMakesAListOtherwiseAFile) {
     EXPECT_TRUE(tallwick.records.empty());
 }
 
+// Only a file is read as a list: a folder whose name is a list's is walked like any other,
+// handed in or met in a walk, except one with the extension "sfv", which is skipped.
+TEST_F(IntakeTest, AFolderNamedLikeAListIsWalkedUnlessItsExtensionIsSfv) {
+    const char* const walked[] = {"Checksum",   "checksum",  "CHECKSUM",   "photos.md5",
+                                  "a.SHA1",     "b.sha256",  "c.Sha512",   "d.checksum",
+                                  "MD5SUMS",    "sha1sums",  "SHA256SUMS", "SHA512SUMS",
+                                  "F-CHECKSUM", "f-checksum"};
+    for (const char* name : walked) {
+        SCOPED_TRACE(name);
+        const std::string inside = dir.write(std::string("tree/") + name + "/inside", "x");
+        tallwick.processFiles({dir / (std::string("tree/") + name)});
+        EXPECT_EQ(takePending(), plain({inside}));
+    }
+    const std::string skipped = dir.write("tree/folder.SFV/inside", "x");
+    std::vector<std::string> expected;
+    for (const char* name : walked) {
+        expected.push_back(dir / (std::string("tree/") + name + "/inside"));
+    }
+    std::sort(expected.begin(), expected.end());
+    tallwick.processFiles({dir / "tree", dir / "tree/folder.SFV"});
+    std::vector<Pending> got = takePending();
+    std::sort(got.begin(), got.end(), [](auto& a, auto& b) { return a.path < b.path; });
+    EXPECT_EQ(got, plain(expected));
+    EXPECT_EQ(std::count(got.begin(), got.end(), Pending{skipped, ""}), 0);
+    EXPECT_TRUE(tallwick.records.empty());
+}
+
 TEST_F(IntakeTest, AListMetInAWalkIsReadBesideTheFilesItLists) {
     const std::string data = dir.write("set/data.bin", "x");
     dir.write("set/check.sfv", "data.bin ABCDEF01\r\nmissing.bin 12345678\r\n");
@@ -151,6 +180,42 @@ TEST_F(IntakeTest, AListMetInAWalkIsReadBesideTheFilesItLists) {
     ASSERT_EQ(tallwick.records.size(), 1U);
     EXPECT_EQ(tallwick.records[0]->filepath(), dir / "set/missing.bin");
     EXPECT_EQ(tallwick.records[0]->result(), "Missing");
+}
+
+// A list beside the files handed in is read once per intake: a file after the first is
+// looked up in what the first read kept, as long as the list is the same file with the same
+// modification time. (A list rewritten in place behind the same time shows what was kept.)
+TEST_F(IntakeTest, AListBesideFilesIsReadOncePerIntake) {
+    const std::string a = dir.write("dl/a.iso", "a");
+    const std::string b = dir.write("dl/b.iso", "b");
+    const std::string sums = dir / "dl/SHA256SUMS";
+    auto writeSums = [&](char digit, std::time_t modified) {
+        const std::string checksum(64, digit);
+        dir.write("dl/SHA256SUMS", checksum + "  a.iso\n" + checksum + "  b.iso\n");
+        const timespec times[2] = {{modified, 0}, {modified, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, sums.c_str(), times, 0), 0);
+    };
+    struct Discard : RecordSink {
+        void takeRecord(FileEntryRef) override {}
+    } errors;
+    AIQueue<const TWFileEntry> pending;
+    auto expectedFor = [&pending](PathIntake& intake, const std::string& path) {
+        intake.processFiles({path});
+        EXPECT_EQ(pending.count(), 1U);
+        const FileEntryRef entry = pending.dequeue();
+        return entry ? entry->expected() : std::string();
+    };
+    const std::time_t then = 1700000000;
+    writeSums('1', then);
+    PathIntake intake(pending, errors, {.verifyWithListBesideFile = true});
+    EXPECT_EQ(expectedFor(intake, a), std::string(64, '1'));
+    writeSums('2', then);  // the same inode and time: not read again
+    EXPECT_EQ(expectedFor(intake, b), std::string(64, '1'));
+    writeSums('3', then + 1);  // a new time: read again
+    EXPECT_EQ(expectedFor(intake, b), std::string(64, '3'));
+    writeSums('4', then + 1);
+    PathIntake next(pending, errors, {.verifyWithListBesideFile = true});
+    EXPECT_EQ(expectedFor(next, a), std::string(64, '4'));  // the next intake reads it anew
 }
 
 TEST_F(IntakeTest, EveryPathHandedInCountsEvenTwiceOrMissing) {

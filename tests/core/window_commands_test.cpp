@@ -2,6 +2,7 @@
 // and sheets answered by the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -296,6 +297,70 @@ TEST_F(CommandsTest, AFileAddedAloneIsCheckedAgainstAListBesideIt) {
     }
 }
 
+// A list beside a file that names it more than once: the file is checked against every
+// checksum it gives, one row each, and each row's note names the lines; entries that agree
+// (in any letter case) give one row.
+TEST_F(CommandsTest, AFileNamedTwiceByAListBesideItIsCheckedAgainstEachChecksum) {
+    const std::string right = lowercaseString(checksumOf(ChecksumAlgorithm::SHA256, "contents"));
+    const std::string wrong(64, 'a');
+    const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "contents");
+    struct Row {
+        std::string expected;  // upper case, as the finished record holds it
+        RecordState state;
+        std::string reason;
+    };
+    struct Case {
+        std::string listName;
+        std::string listText;
+        std::vector<Row> rows;
+    };
+    const std::string twoOf = ", one of 2 different checksums it gives this file";
+    const std::vector<Case> cases = {
+        {"SHA256SUMS",
+         wrong + "  img.iso\n" + right + "  img.iso\n",
+         {{uppercaseString(wrong), RecordState::failed,
+           "Checked against SHA256SUMS, line 1" + twoOf},
+          {uppercaseString(right), RecordState::verified,
+           "Checked against SHA256SUMS, line 2" + twoOf}}},
+        {"SHA256SUMS",
+         "# made by hand\n" + right + "  img.iso\n\n" + wrong + " *./img.iso\n",
+         {{uppercaseString(right), RecordState::verified,
+           "Checked against SHA256SUMS, line 2" + twoOf},
+          {uppercaseString(wrong), RecordState::failed,
+           "Checked against SHA256SUMS, line 4" + twoOf}}},
+        {"img.iso.sfv",
+         "; made by hand\nimg.iso 00000000\nimg.iso " + crc + "\n",
+         {{"00000000", RecordState::failed, "Checked against img.iso.sfv, line 2" + twoOf},
+          {crc, RecordState::verified, "Checked against img.iso.sfv, line 3" + twoOf}}},
+        {"SHA256SUMS",
+         right + "  img.iso\n" + uppercaseString(right) + "  img.iso\n",
+         {{uppercaseString(right), RecordState::verified,
+           "Checked against SHA256SUMS (lines 1, 2)"}}},
+    };
+    window.popUpButton_checksum.titles = {"CRC32", "MD5", "SHA1", "SHA256", "SHA512"};
+    tallwick.verifyWithListBesideFile = true;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listText);
+        tallwick.records.clear();
+        const std::string folder = "case" + std::to_string(n++);
+        const std::string file = dir.write(folder + "/img.iso", "contents");
+        dir.write(folder + "/" + c.listName, c.listText);
+        tallwick.openFile(file);
+        runPasses();
+        ASSERT_EQ(tallwick.records.size(), c.rows.size());
+        for (const Row& row : c.rows) {
+            const auto record = std::find_if(
+                tallwick.records.begin(), tallwick.records.end(),
+                [&row](const FileEntryRef& r) { return r->expected() == row.expected; });
+            ASSERT_NE(record, tallwick.records.end()) << row.expected;
+            EXPECT_EQ((*record)->filepath(), file);
+            EXPECT_EQ(classify(**record), row.state) << row.expected;
+            EXPECT_EQ((*record)->reason(), row.reason);
+        }
+    }
+}
+
 // Compare with Clipboard on one selected row: its file is checked against the copied checksum
 // with the algorithm its length names, whatever the pop-up shows, and the row becomes verified
 // or failed; its old record goes, the other rows keep theirs.
@@ -443,6 +508,42 @@ TEST_F(CommandsTest, AFolderIsWalkedAsBeforeWithTheListBesideSettingOn) {
     for (const FileEntryRef& record : tallwick.records) {
         EXPECT_EQ(record->reason(), "") << record->filepath();
     }
+}
+
+// Hidden names handed in are skipped, and the status line says how many, also after the pass
+// that checksums the others; the next add without any takes the note away. Hidden names met
+// in a walk are skipped without a word.
+TEST_F(CommandsTest, TheStatusLineSaysHowManyHiddenNamesWereSkipped) {
+    window.popUpButton_checksum.titles = {"CRC32", "MD5", "SHA1", "SHA256", "SHA512"};
+    const std::string shown = dir.write("shown", "x");
+    const std::string hidden = dir.write(".hidden", "x");
+    dir.write(".folder/f", "x");
+    dir.write("tree/.inside", "x");
+    struct Case {
+        std::vector<std::string> paths;
+        std::string note;  // "" for a hidden status line
+    };
+    const std::vector<Case> cases = {
+        {{hidden, shown}, "1 hidden name was skipped"},
+        {{hidden, dir / ".folder", shown, hidden}, "3 hidden names were skipped"},
+        {{shown, dir / "tree"}, ""},
+        {{hidden}, "1 hidden name was skipped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        EXPECT_TRUE(tallwick.acceptDrop(c.paths));
+        runPasses();
+        EXPECT_EQ(window.textField_status.stringValue(), c.note);
+        EXPECT_EQ(window.textField_status.isHidden(), c.note.empty());
+    }
+    // Opening files and the open panel say it too.
+    tallwick.openFiles({shown});
+    EXPECT_TRUE(window.textField_status.isHidden());
+    tallwick.openFiles({hidden, hidden});
+    EXPECT_EQ(window.textField_status.stringValue(), "2 hidden names were skipped");
+    tallwick.addClicked();
+    window.sheets.openEnd(1, {dir / ".folder"});
+    EXPECT_EQ(window.textField_status.stringValue(), "1 hidden name was skipped");
 }
 
 TEST_F(CommandsTest, OpeningAFolderQueuesItsFilesLikeADrop) {
