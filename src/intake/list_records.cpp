@@ -39,7 +39,9 @@ constexpr int kMostLookupThreads = 16;
 // that file itself, as sha256sum -c and cksfv read it; any other is joined to the list's
 // folder, and so are its Windows readings: "\dir\file" is looked for as "dir/file" there.
 std::string pathOfReading(const std::string& folder, std::string_view reading, bool absolute) {
-    return absolute ? std::string(reading) : stringByAppendingPathComponent(folder, reading);
+    // Tidy, as every path the program shows: a list of "find . | xargs sha256sum" names
+    // "./a.txt", which would otherwise stand as "folder/./a.txt".
+    return tidyPath(absolute ? reading : stringByAppendingPathComponent(folder, reading));
 }
 
 // The path of a listed name: as written when something is there, else the first of the

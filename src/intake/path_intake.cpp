@@ -29,7 +29,7 @@ PathIntake::PathIntake(AIQueue<const TWFileEntry>& pending, RecordSink& errors, 
 PathIntake::Outcome PathIntake::processFiles(const std::vector<std::string>& paths) {
     Outcome outcome;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
+        const std::string path = tidyPath(paths[i]);
         guardedIntake(path, errors_, [this, &path, &outcome, i] {
             if (tookAsMissing(path)) {
                 return;

@@ -1,5 +1,7 @@
 #include "platform/path_text.h"
 
+#include <algorithm>
+
 namespace {
 
 // The path without trailing slashes; "/" stays "/".
@@ -58,6 +60,36 @@ std::string stringByAppendingPathComponent(std::string_view folder, std::string_
     }
     joined.append(name);
     return joined;
+}
+
+std::string tidyPath(std::string_view path) {
+    std::string tidy;
+    tidy.reserve(path.size());
+    std::size_t at = 0;
+    while (at < path.size()) {
+        if (path[at] == '/') {
+            if (tidy.empty() || tidy.back() != '/') {
+                tidy.push_back('/');
+            }
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::string_view component = path.substr(at, end - at);
+        // A "." with more after it: the "/" that follows goes with it.
+        const bool more = path.find_first_not_of('/', end) != std::string_view::npos;
+        if (component != "." || !more) {
+            tidy.append(component);
+        } else {
+            at = end;
+            while (at < path.size() && path[at] == '/') {
+                ++at;
+            }
+            continue;
+        }
+        at = end;
+    }
+    return tidy;
 }
 
 std::string lowercaseString(std::string_view text) {

@@ -15,6 +15,11 @@ std::string stringByDeletingLastPathComponent(std::string_view path);
 // `folder` and `name` joined by exactly one "/" (slashes at the end of `folder` and at the
 // start of `name` give way to it); an empty folder gives `name` alone.
 std::string stringByAppendingPathComponent(std::string_view folder, std::string_view name);
+// The same path without what names nothing: each run of "/" becomes one, and a "."
+// component followed by another component is left out ("/a//b/./c" gives "/a/b/c", "./x"
+// gives "x"). ".." stays where it stands (a link may stand before it), and so does a "." or
+// "/" at the end, which asks for a folder.
+std::string tidyPath(std::string_view path);
 // ASCII letters to lower or upper case; every other byte unchanged.
 std::string lowercaseString(std::string_view text);
 std::string uppercaseString(std::string_view text);

@@ -182,6 +182,16 @@ TEST_F(IntakeTest, AListMetInAWalkIsReadBesideTheFilesItLists) {
     EXPECT_EQ(tallwick.records[0]->result(), "Missing");
 }
 
+// A list's names are joined to its folder tidy: "find . | xargs sha256sum" writes "./name".
+TEST_F(IntakeTest, AListsNamesBecomeTidyPaths) {
+    const std::string data = dir.write("set/sub/data.bin", "x");
+    dir.write("set/check.sfv", "./sub/data.bin ABCDEF01\n.//sub/./gone.bin 12345678\n");
+    tallwick.processFiles({dir / "set/./check.sfv"});
+    EXPECT_EQ(takePending(), (std::vector<Pending>{{data, "ABCDEF01"}}));
+    ASSERT_EQ(tallwick.records.size(), 1U);
+    EXPECT_EQ(tallwick.records[0]->filepath(), dir / "set/sub/gone.bin");
+}
+
 // A list beside the files handed in is read once per intake: a file after the first is
 // looked up in what the first read kept, as long as the list is the same file with the same
 // modification time. (A list rewritten in place behind the same time shows what was kept.)
@@ -231,8 +241,9 @@ TEST_F(IntakeTest, EveryPathHandedInCountsEvenTwiceOrMissing) {
     // find out. A path at which nothing exists is not queued: the window shows no row for it
     // (the batch mode makes its Missing record at once), and a queued file that is missing
     // when the worker comes to it has vanished since.
-    tallwick.processFiles({missing, file, file, dir / "folder", fifo, dir / "folder//file"});
-    EXPECT_EQ(takePending(), plain({file, file, file, fifo, dir / "folder//file"}));
+    // A path is taken in tidy, as every path is shown: "folder//./file" is "folder/file".
+    tallwick.processFiles({missing, file, file, dir / "folder", fifo, dir / "folder//./file"});
+    EXPECT_EQ(takePending(), plain({file, file, file, fifo, file}));
     EXPECT_TRUE(tallwick.records.empty());
 }
 

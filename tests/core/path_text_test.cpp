@@ -227,6 +227,33 @@ TEST(PathTextFileSystem, FailuresSayWhy) {
     EXPECT_EQ(readWholeFile(dir / "none", 1000).whyNot, "No such file or directory");
 }
 
+TEST(PathText, TidyPathLeavesOutWhatNamesNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b", "/a/b"},
+        {"/a//b", "/a/b"},
+        {"/a/./b", "/a/b"},
+        {"/a/././b", "/a/b"},
+        {"/a/.//./b", "/a/b"},
+        {"./x", "x"},
+        {"/./x", "/x"},
+        {"//x", "/x"},
+        {"/a/../b", "/a/../b"},
+        {"a/./../b", "a/../b"},
+        {"/a/", "/a/"},
+        {"/a//", "/a/"},
+        {"/a/.", "/a/."},
+        {"/a/./", "/a/./"},
+        {".", "."},
+        {"/", "/"},
+        {"", ""},
+        {"/a/.b/..c/...", "/a/.b/..c/..."},
+        {"/srv/list/./;name", "/srv/list/;name"},
+    };
+    for (const auto& [given, tidy] : cases) {
+        EXPECT_EQ(tidyPath(given), tidy) << given;
+    }
+}
+
 // Each pair is in natural order: the first name's key sorts before the second's.
 TEST(NaturalOrder, NumbersCompareAsNumbersAndCaseGoesTogether) {
     const std::pair<std::string, std::string> ordered[] = {
