@@ -142,7 +142,7 @@ void ListRecords::handOnHeld() {
         } else {
             errors_.takeRecord(TWFileEntry::make(
                 images::error(), listPath_, std::string(sentinels::unknown), "",
-                "Line " + std::to_string(held_[i].nonEntryLine) + " is no checksum entry"));
+                "Line " + std::to_string(held_[i].nonEntryLine) + " is not a checksum entry"));
         }
     }
     held_.clear();
@@ -152,7 +152,7 @@ void ListRecords::handOnHeld() {
 void ListRecords::takeErrorEntry(Held& held, std::string path, const PathInfo& info) {
     const bool exists = info.exists;
     std::string expected =
-        held.recognized ? std::move(held.checksum) : std::string(sentinels::unknown);
+        held.recognized ? uppercaseString(held.checksum) : std::string(sentinels::unknown);
     std::string result(exists ? std::string_view() : sentinels::missing);
     std::string reason = exists ? std::string() : whyMissing(path, info.error);
     errors_.takeRecord(TWFileEntry::make(images::error(), std::move(path), std::move(expected),

@@ -27,10 +27,12 @@ FileEntryRef finishedRecord(const TWFileEntry& entry, std::string result) {
 }
 
 // The record for a file that could not be checksummed: `result` is "Missing" or
-// "Unreadable", `reason` says why. The expected checksum stays as the list wrote it, as on
-// the list reader's own error records.
+// "Unreadable", `reason` says why. The expected checksum is shown in upper case, as on every
+// other record.
 FileEntryRef errorRecord(const TWFileEntry& entry, std::string_view result, std::string reason) {
-    return TWFileEntry::make(images::error(), entry.filepath(), entry.expected(),
+    const std::string& expected = entry.expected();
+    return TWFileEntry::make(images::error(), entry.filepath(),
+                             expected == sentinels::unknown ? expected : uppercaseString(expected),
                              std::string(result), std::move(reason));
 }
 

@@ -264,7 +264,7 @@ TEST(Batch, SaveChoosesTheListsFormatAndAlgorithmByItsExtension) {
     dir.write("bad.md5", "no entry here\n");
     Outcome bad = tallwick({"--batch", "bad.md5"}, dir.path());
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "tallwick: " + dir / "bad.md5" + ": Line 1 is no checksum entry\n" +
+    EXPECT_EQ(bad.err, "tallwick: " + dir / "bad.md5" + ": Line 1 is not a checksum entry\n" +
                            "tallwick: " + dir / "bad.md5" + ": No checksum entries in this list\n");
 }
 

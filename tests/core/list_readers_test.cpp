@@ -2,6 +2,8 @@
 // name chooses the reader, over real files; and the fallbacks for names made on Windows.
 #include <gtest/gtest.h>
 
+#include "platform/path_text.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -34,6 +36,17 @@ struct Entry {
     std::string reason;
     bool operator==(const Entry&) const = default;
 };
+
+// A missing listed file's record shows the list's checksum in upper case, as every record
+// does; the tables give it as the list wrote it.
+std::vector<Entry> asRecorded(std::vector<Entry> records) {
+    for (Entry& record : records) {
+        if (record.result == "Missing" && record.expected != "Unknown (not recognized)") {
+            record.expected = uppercaseString(record.expected);
+        }
+    }
+    return records;
+}
 
 std::ostream& operator<<(std::ostream& out, const Entry& e) {
     return out << "{" << e.status << ", \"" << e.name << "\", \"" << e.expected << "\", \""
@@ -94,7 +107,7 @@ std::string utf16(const std::string& text, bool bigEndian) {
 }
 
 Entry noEntry(const std::string& list, int line) {
-    return {error, list, unknown, "", "Line " + std::to_string(line) + " is no checksum entry"};
+    return {error, list, unknown, "", "Line " + std::to_string(line) + " is not a checksum entry"};
 }
 
 TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
@@ -287,7 +300,7 @@ TEST(ListReaders, EachFormatsLinesBecomeEntriesOrErrorRecords) {
         SCOPED_TRACE(c.what);
         const Reading reading = readList(dir, c.listName, c.list);
         EXPECT_EQ(reading.enqueued, c.enqueued);
-        EXPECT_EQ(reading.records, c.records);
+        EXPECT_EQ(reading.records, asRecorded(c.records));
     }
 }
 
@@ -334,7 +347,7 @@ TEST(ListReaders, AListThatYieldsNoEntryGivesOneErrorRecordForItself) {
         SCOPED_TRACE(c.what);
         const Reading reading = readList(dir, c.listName, c.list);
         EXPECT_TRUE(reading.enqueued.empty());
-        EXPECT_EQ(reading.records, c.records);
+        EXPECT_EQ(reading.records, asRecorded(c.records));
     }
 }
 
@@ -380,7 +393,7 @@ TEST(ListReaders, ALongListKeepsItsOrderAcrossTheLookupsDoneTogether) {
         ASSERT_EQ(reading.enqueued.size(), expected.enqueued.size());
         ASSERT_EQ(reading.records.size(), expected.records.size());
         EXPECT_EQ(reading.enqueued, expected.enqueued);
-        EXPECT_EQ(reading.records, expected.records);
+        EXPECT_EQ(reading.records, asRecorded(expected.records));
     }
 }
 

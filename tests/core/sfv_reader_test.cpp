@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path_text.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -25,6 +27,17 @@ struct Entry {
     std::string result;
     bool operator==(const Entry&) const = default;
 };
+
+// A missing listed file's record shows the list's checksum in upper case, as every record
+// does; the tables give it as the list wrote it.
+std::vector<Entry> asRecorded(std::vector<Entry> records) {
+    for (Entry& record : records) {
+        if (record.result == "Missing" && record.expected != "Unknown (not recognized)") {
+            record.expected = uppercaseString(record.expected);
+        }
+    }
+    return records;
+}
 
 std::ostream& operator<<(std::ostream& out, const Entry& e) {
     return out << "{" << e.status << ", \"" << e.name << "\", \"" << e.expected << "\", \""
@@ -201,7 +214,7 @@ TEST(SfvReader, EntryLinesBecomePendingEntriesOrErrorRecords) {
         SCOPED_TRACE(c.what);
         const Reading reading = readList(dir, c.list);
         EXPECT_EQ(reading.enqueued, c.enqueued);
-        EXPECT_EQ(reading.records, c.records);
+        EXPECT_EQ(reading.records, asRecorded(c.records));
         // The window is refreshed once for each error record and never otherwise.
         EXPECT_EQ(reading.tableReloads, c.records.size());
     }

@@ -276,16 +276,17 @@ TEST_F(WorkerTest, FilesThatCannotBeReadBecomeErrorRecordsAndThePassGoesOn) {
     ::close(sock);
 
     const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "fine");
-    EXPECT_EQ(rows(), (std::vector<Row>{
-                          {"error.png", dir / "vanished", "12345678", "Missing"},
-                          {"error.png", "/no-permission", "abcdef12", "Unreadable"},
-                          {"error.png", "/bad-sector", "", "Unreadable"},
-                          {"error.png", folder, "00000000", "Unreadable"},
-                          {"error.png", fifo, "", "Unreadable"},
-                          {"error.png", socketPath, "0000000a", "Unreadable"},
-                          {"error.png", "/dev/null", "", "Unreadable"},
-                          {"computed", good, crc, crc},
-                      }));
+    EXPECT_EQ(rows(),
+              (std::vector<Row>{
+                  {"error.png", dir / "vanished", "12345678", "Missing"},
+                  {"error.png", "/no-permission", "ABCDEF12", "Unreadable"},  // in upper case
+                  {"error.png", "/bad-sector", "", "Unreadable"},
+                  {"error.png", folder, "00000000", "Unreadable"},
+                  {"error.png", fifo, "", "Unreadable"},
+                  {"error.png", socketPath, "0000000A", "Unreadable"},
+                  {"error.png", "/dev/null", "", "Unreadable"},
+                  {"computed", good, crc, crc},
+              }));
     EXPECT_EQ(counters(), (std::vector<std::string>{"8", "1", "0", "0", "7"}));
     expectIdle();
     // Each error record says why, in the system's words where it has them.
