@@ -322,6 +322,13 @@ void TWMainWindow::buildMenus() {
         }
     });
 
+    QAction* lowerCase = edit->addAction(tr("Copy Checksums in Lo&wer Case"));
+    lowerCase->setObjectName(QStringLiteral("action_copyLowerCase"));
+    lowerCase->setCheckable(true);
+    lowerCase->setChecked(QSettings().value(kCopyLowerCaseSetting, true).toBool());
+    connect(lowerCase, &QAction::toggled, this,
+            [](bool on) { QSettings().setValue(kCopyLowerCaseSetting, on); });
+
     // The toolbar's entries wait for the toolbar, which start-up makes.
     QMenu* view = menuBar()->addMenu(tr("&View"));
     action_showToolbar = view->addAction(tr("Show &Toolbar"));

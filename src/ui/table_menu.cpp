@@ -5,10 +5,12 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QSettings>
 #include <QUrl>
 #include <algorithm>
 #include <string_view>
 
+#include "checksum/checksum.h"
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
 #include "platform/path_text.h"
@@ -25,6 +27,35 @@ QString fromBytes(const std::string& bytes) {
 bool hasChecksum(const TWFileEntry& record) {
     const std::string& result = record.result();
     return !result.empty() && result != sentinels::missing && result != sentinels::unreadable;
+}
+
+// The list a tool of the record's kind reads: the coreutils list of its algorithm, or SFV for
+// a CRC-32, which no coreutils tool makes.
+SaveFormat copyFormatOf(const TWFileEntry& record) {
+    const ChecksumAlgorithm algorithm = algorithmForChecksum(record.result());
+    for (const SaveFormatInfo& info : saveFormats()) {
+        if (info.algorithm == algorithm) {
+            return info.format;
+        }
+    }
+    return SaveFormat::sfv;
+}
+
+// Adds a list's lines to `lines`, one line break between: an SFV list's without the comment
+// line that heads it.
+void appendListLines(std::string& lines, std::string_view text, SaveFormat format) {
+    if (format == SaveFormat::sfv) {
+        const std::size_t firstLine = text.find('\n');
+        text =
+            firstLine == std::string_view::npos ? std::string_view() : text.substr(firstLine + 1);
+    }
+    if (text.empty()) {
+        return;
+    }
+    if (!lines.empty() && lines.back() != '\n') {
+        lines.push_back('\n');
+    }
+    lines.append(text);
 }
 
 // The deepest folder that holds every one of the records' files.
@@ -101,29 +132,38 @@ std::vector<FileEntryRef> TableMenu::selectedRecords() const {
 }
 
 QString TableMenu::selectionAsListLines() const {
-    // The lines of a list saved in the folder that holds every file listed, without its
-    // comment line; a row without a checksum has no line.
+    // The lines of lists saved in the folder that holds every file listed, each in the form
+    // the tool of its kind reads: SFV for a CRC-32, as cksfv reads it, the coreutils line for
+    // the others, as sha256sum -c and its kin read them. A row without a checksum has no line.
     std::vector<FileEntryRef> selected = selectedRecords();
     std::erase_if(selected, [](const FileEntryRef& record) { return !hasChecksum(*record); });
     if (selected.empty()) {
         return QString();
     }
-    RecordList list;
-    for (const FileEntryRef& record : selected) {
-        list.append(record);
+    const std::string listPath = stringByAppendingPathComponent(commonFolder(selected), "list");
+    std::string lines;
+    for (std::size_t next = 0; next < selected.size();) {
+        // A run of rows of one form: their lines, in the order of the rows.
+        const SaveFormat format = copyFormatOf(*selected[next]);
+        RecordList run;
+        while (next < selected.size() && copyFormatOf(*selected[next]) == format) {
+            run.append(selected[next++]);
+        }
+        appendListLines(lines, sfvTextOf(run, "", listPath, format).text, format);
     }
-    const std::string text =
-        sfvTextOf(list, "", stringByAppendingPathComponent(commonFolder(selected), "list.sfv"))
-            .text;
-    const std::size_t firstLine = text.find('\n');
-    return firstLine == std::string::npos ? QString() : fromBytes(text.substr(firstLine + 1));
+    while (!lines.empty() && lines.back() == '\n') {
+        lines.pop_back();
+    }
+    return fromBytes(lines);
 }
 
 QString TableMenu::selectionChecksums() const {
+    const bool lowerCase = QSettings().value(kCopyLowerCaseSetting, true).toBool();
     QStringList lines;
     for (const FileEntryRef& record : selectedRecords()) {
         if (hasChecksum(*record)) {
-            lines.append(fromBytes(record->result()));
+            lines.append(
+                fromBytes(lowerCase ? lowercaseString(record->result()) : record->result()));
         }
     }
     return lines.join(QLatin1Char('\n'));

@@ -9,11 +9,16 @@
 #include "model/file_entry.h"
 
 class TWTableView;
+
+// The setting of Edit > Copy Checksums in Lower Case.
+inline constexpr const char* kCopyLowerCaseSetting = "copy_checksums_lower_case";
 class TWTallwick;
 
 // What the file table offers for its selected rows, in its context menu (the right mouse
 // button, the Menu key or Shift+F10): Copy (also Ctrl+C in the table), which puts them on the
-// clipboard as checksum-list lines named as a saved list names them; Copy Checksum; Copy Path;
+// clipboard as checksum-list lines named as a saved list names them, each in the form the tool
+// of its kind reads; Copy Checksum (in lower case while the setting kCopyLowerCaseSetting, on
+// by default, says so); Copy Path;
 // Open Containing Folder in the desktop's file manager; Recalculate Selected; Recalculate Failed
 // and Errors, which takes every failed and error row whatever is selected; Remove.
 class TableMenu : public QObject {

@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(menu->selectionPaths(),
                  QStringLiteral("/f/Alpha.jpg\n/f/beta.JPG\n/f/delta.jpg\n/f/zeta.jpg"));
         QCOMPARE(menu->selectionChecksums(),
-                 QStringLiteral("0000000A\n000000BB\n0000000D\n0000000F"));
+                 QStringLiteral("0000000a\n000000bb\n0000000d\n0000000f"));
 
         app.click("button_filterFailed");
         view->selectAll();

@@ -325,6 +325,13 @@ private slots:
             << QList<int>{4, 0} << "c/a.bin 0000000A\nother/x 0000000C";
         QTest::newRow("an error row") << QList<int>{3, 1} << "b.bin 0000000B";
         QTest::newRow("only an error row") << QList<int>{3} << "before";
+        // MD5 and SHA rows as coreutils lines (lower case, two blanks), CRC-32 rows as SFV
+        // lines: each line verifies with the tool of its kind.
+        QTest::newRow("an MD5 row") << QList<int>{5} << "d41d8cd98f00b204e9800998ecf8427e  m.iso";
+        QTest::newRow("mixed kinds, in the table's order")
+            << QList<int>{6, 0, 5, 1}
+            << "a.bin 0000000A\nsub/b.bin 0000000B\nd41d8cd98f00b204e9800998ecf8427e  "
+               "m.iso\ne3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  s.iso";
     }
     void copyPutsTheSelectionOnTheClipboardAsListLines() {
         QFETCH(QList<int>, rows);
@@ -337,6 +344,11 @@ private slots:
         app.tallwick->appendRecord(
             TWFileEntry::make(images::error(), root + "/c/gone", "12345678", "Missing"));
         app.append(root + "/other/x", "0000000C", "0000000C");
+        app.append(root + "/c/m.iso", "D41D8CD98F00B204E9800998ECF8427E",
+                   "D41D8CD98F00B204E9800998ECF8427E");
+        app.append(root + "/c/s.iso",
+                   "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855",
+                   "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
         app.window.refreshDisplay();
         QItemSelectionModel* selection = app.window.tableView()->selectionModel();
         for (int row : rows) {
@@ -404,9 +416,17 @@ private slots:
         }));
         QCOMPARE(menu->pos(), table->viewport()->mapToGlobal(rowPlace.center()));
 
+        // In lower case, as the tools write them, unless the Edit menu's setting says not.
+        entry("action_copyChecksum")->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString::fromStdString(checksumOf(ChecksumAlgorithm::CRC32, "broken")).toLower());
+        QAction* lowerCase = app.find<QAction>("action_copyLowerCase");
+        QVERIFY(lowerCase != nullptr && lowerCase->isChecked());
+        lowerCase->trigger();
         entry("action_copyChecksum")->trigger();
         QCOMPARE(QApplication::clipboard()->text(),
                  QString::fromStdString(checksumOf(ChecksumAlgorithm::CRC32, "broken")));
+        lowerCase->trigger();
         app.select({0, 1});
         entry("action_copyPath")->trigger();
         QCOMPARE(QApplication::clipboard()->text(),
