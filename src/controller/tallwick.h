@@ -195,6 +195,8 @@ private:
     // Queues `entries` in place of the records at `rows` (ascending, distinct, each in the
     // list): those records go, and the worker's new ones come at the end.
     void replaceRows(std::vector<std::size_t> rows, std::vector<FileEntryRef> entries);
+    // Takes out the rows of lists' own errors, named by `lists`, and reads those lists again.
+    void readListsAgain(const std::vector<std::string>& lists);
 
     FileOpener* fileOpener_ = nullptr;  // the worker's opener; null for the real one
     DiskRule* diskRule_ = nullptr;      // the same for the disk rule

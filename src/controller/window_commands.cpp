@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "controller/tallwick.h"
+#include "intake/list_format.h"
 #include "intake/sfv_writer.h"
 #include "platform/file_system.h"
 #include "platform/path_text.h"
@@ -104,6 +105,13 @@ FileEntryRef recalculatedEntry(const TWFileEntry& record) {
                              computed ? std::string() : record.expected(), "");
 }
 
+// Whether the record is a checksum list's own error (too large, no entries, not readable):
+// checking it again means reading the list again, not checksumming the list as a file.
+bool isListsOwnError(const TWFileEntry& record) {
+    return classify(record) == RecordState::error && record.expected().empty() &&
+           listFormatOfName(record.filepath()) != ListFormat::none;
+}
+
 }  // namespace
 
 void TWTallwick::recalculateRows(std::vector<std::size_t> rows) {
@@ -111,13 +119,38 @@ void TWTallwick::recalculateRows(std::vector<std::size_t> rows) {
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<std::size_t> again;
     std::vector<FileEntryRef> entries;
+    std::vector<std::string> lists;
     for (std::size_t row : rows) {
-        if (row < records.size() && records[row]->expected() != sentinels::unknown) {
-            entries.push_back(recalculatedEntry(*records[row]));
-            again.push_back(row);
+        if (row >= records.size() || records[row]->expected() == sentinels::unknown) {
+            continue;
         }
+        if (isListsOwnError(*records[row])) {
+            lists.push_back(records[row]->filepath());
+            continue;
+        }
+        entries.push_back(recalculatedEntry(*records[row]));
+        again.push_back(row);
     }
     replaceRows(std::move(again), std::move(entries));
+    readListsAgain(lists);
+}
+
+void TWTallwick::readListsAgain(const std::vector<std::string>& lists) {
+    if (lists.empty()) {
+        return;
+    }
+    // The rows replaced just before have moved the others: the lists' rows are found anew.
+    std::vector<std::size_t> now;
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        if (std::find(lists.begin(), lists.end(), records[row]->filepath()) != lists.end() &&
+            isListsOwnError(*records[row])) {
+            now.push_back(row);
+        }
+    }
+    records.removeRows(std::move(now));
+    processFiles(lists, addOptions());
+    updateUI();
+    wakeWorker();
 }
 
 void TWTallwick::replaceRows(std::vector<std::size_t> rows, std::vector<FileEntryRef> entries) {

@@ -184,6 +184,22 @@ TEST_F(CommandsTest, RecalculateSelectedChecksTheSelectionAgainstItsListedValues
     EXPECT_EQ(now[dir / "missing"]->result(), "Missing");
 }
 
+// A list's own error row (here: it held no entry yet) is checked again by reading the list
+// again, never by checksumming the list as if it were a file of its own.
+TEST_F(CommandsTest, RecalculatingAListsOwnErrorReadsTheListAgain) {
+    const std::string good = dir.write("good", "good");
+    dir.write("list.sfv", "; nothing yet\n");
+    tallwick.processFiles({dir / "list.sfv"});
+    runPasses();
+    ASSERT_EQ(paths(), std::vector<std::string>{dir / "list.sfv"});
+    EXPECT_EQ(tallwick.records[0]->reason(), "No checksum entries in this list");
+    dir.write("list.sfv", "good " + checksumOf(ChecksumAlgorithm::CRC32, "good") + "\n");
+    tallwick.recalculateFailedAndErrors();
+    runPasses();
+    EXPECT_EQ(paths(), std::vector<std::string>{good});
+    EXPECT_EQ(counters(), "1 0 1 0 0");
+}
+
 // Recalculate Failed and Errors checks again every failed and error row against its listed
 // value, whatever is selected; verified rows and rows whose listed value names no algorithm
 // keep their records.
