@@ -62,6 +62,13 @@ void TWTallwick::endJobProgress() {
     }
 }
 
+void TWTallwick::showStopped(std::uint64_t notChecked) {
+    textField_status->setStringValue(
+        "Stopped: " + std::to_string(notChecked) +
+        (notChecked == 1 ? " file was not checked" : " files were not checked"));
+    textField_status->setHidden(false);
+}
+
 void TWTallwick::endProgress() {
     endJobProgress();
     textField_status->setStringValue("");

@@ -96,6 +96,8 @@ public:
     void showJobProgress(const JobFigures& figures);
     // The job is over: its figures go (endProgress does this too).
     void endJobProgress();
+    // A Stop has ended the pass: the status line says how many files it left unchecked.
+    void showStopped(std::uint64_t notChecked);
     // Appends one record at the end of `records` and tells the table.
     void appendRecord(FileEntryRef record);
     const Counts& counts() { return counter_.update(records); }
