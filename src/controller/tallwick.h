@@ -119,6 +119,7 @@ public:
     // rows whose listed value names an algorithm (or that have none).
     std::vector<std::size_t> failedAndErrorRows() const;
     bool openFile(const std::string& path);
+    // Asks first when files differ from their list or are missing (saveChangesWarning).
     void saveClicked();
     // `fileType`: the save format chosen in the panel (an index of saveFormats()).
     void didEndSaveSheet(int returnCode, const std::string& filename, std::size_t fileType = 0);
@@ -188,6 +189,8 @@ private:
     // Queues `entries` in place of the records at `rows` (ascending, distinct, each in the
     // list): those records go, and the worker's new ones come at the end.
     void replaceRows(std::vector<std::size_t> rows, std::vector<FileEntryRef> entries);
+    // The save panel, whose end saves the list.
+    void beginSavePanel();
 
     FileOpener* fileOpener_ = nullptr;  // the worker's opener; null for the real one
     DiskRule* diskRule_ = nullptr;      // the same for the disk rule

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "controller/record_words.h"
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
 #include "platform/file_system.h"
@@ -126,9 +127,26 @@ bool TWTallwick::openFile(const std::string& path) {
 }
 
 void TWTallwick::saveClicked() {
+    catchUpWithWorker();
     if (records.empty()) {
         return;
     }
+    // A list saved from files that differ or are missing is no longer the list they came
+    // from: the user says so first.
+    const std::string changes = saveChangesWarning(records);
+    if (changes.empty()) {
+        beginSavePanel();
+        return;
+    }
+    sheets->beginAlertSheet("Save the list as the files are now?", "Save", "Cancel", changes,
+                            [this](int returnCode) {
+                                if (returnCode == 1) {
+                                    beginSavePanel();
+                                }
+                            });
+}
+
+void TWTallwick::beginSavePanel() {
     SavePanelSettings panel;
     panel.prompt = "Save";
     panel.title = "Save";

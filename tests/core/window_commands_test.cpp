@@ -448,7 +448,8 @@ TEST_F(CommandsTest, SaveWritesTheListAndTellsOfFailures) {
     append(dir / "first.bin", "0000000A", "0000000A");
     append("/y/gone", "12345678", "Missing");
     tallwick.saveClicked();
-    EXPECT_EQ(window.log.startingWith("sheet."),
+    window.sheets.alertEnd(1);  // Save, though a file is missing
+    EXPECT_EQ(window.log.startingWith("sheet.save"),
               std::vector<std::string>{"sheet.save Save / Save / sfv"});
     window.sheets.saveEnd(1, dir / "out", 0);  // the extension is added
     std::optional<std::string> saved = contentsOfFile(dir / "out.sfv");
@@ -457,10 +458,72 @@ TEST_F(CommandsTest, SaveWritesTheListAndTellsOfFailures) {
                           " on Mac OS X\nfirst.bin 0000000A");
 
     tallwick.saveClicked();
+    window.sheets.alertEnd(1);
     window.sheets.saveEnd(1, dir / "no-such-folder/list.sfv", 0);
     const std::vector<std::string> messages = window.log.startingWith("sheet.message");
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_EQ(messages[0].rfind("sheet.message The list could not be saved / ", 0), 0U);
+}
+
+// Files that differ from their list or are missing: Save says first what the saved list will
+// make of them, in the clauses that apply, and saves only when told to.
+TEST_F(CommandsTest, SaveAsksFirstWhenFilesDifferOrAreMissing) {
+    struct Case {
+        int differing;
+        int missing;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {1, 0,
+         "1 file differs from its list. The saved list will hold the differing file's current "
+         "checksum."},
+        {2, 0,
+         "2 files differ from their list. The saved list will hold the differing files' current "
+         "checksums."},
+        {0, 1, "1 file is missing. The saved list will leave the missing one out."},
+        {0, 3, "3 files are missing. The saved list will leave the missing ones out."},
+        {2, 1,
+         "2 files differ from their list and 1 is missing. The saved list will hold the "
+         "differing files' current checksums and leave the missing one out."},
+        {1, 2,
+         "1 file differs from its list and 2 are missing. The saved list will hold the "
+         "differing file's current checksum and leave the missing ones out."},
+    };
+    for (std::size_t at = 0; at < cases.size(); ++at) {
+        const Case& c = cases[at];
+        SCOPED_TRACE(c.message);
+        tallwick.records.clear();
+        append(dir / "same.bin", "0000000A", "0000000A");
+        for (int i = 0; i < c.differing; ++i) {
+            append(dir / ("changed" + std::to_string(i)), "0000000B", "0000000C");
+        }
+        for (int i = 0; i < c.missing; ++i) {
+            append(dir / ("gone" + std::to_string(i)), "0000000D", "Missing");
+        }
+        window.log.calls.clear();
+        window.sheets.saveEnd = nullptr;
+        tallwick.saveClicked();
+        EXPECT_EQ(
+            window.log.startingWith("sheet."),
+            std::vector<std::string>{
+                "sheet.alert Save the list as the files are now? / Save / Cancel / " + c.message});
+        window.sheets.alertEnd(0);  // Cancel: no panel, nothing saved
+        EXPECT_EQ(window.log.startingWith("sheet.").size(), 1U);
+        EXPECT_FALSE(window.sheets.saveEnd);
+
+        tallwick.saveClicked();
+        window.sheets.alertEnd(1);
+        ASSERT_TRUE(window.sheets.saveEnd);
+        const std::string list = dir / ("list" + std::to_string(at) + ".sfv");
+        window.sheets.saveEnd(1, list, 0);
+        const std::string saved = contentsOfFile(list).value_or("");
+        EXPECT_NE(saved.find("same.bin 0000000A"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("gone"), std::string::npos) << saved;
+        for (int i = 0; i < c.differing; ++i) {
+            EXPECT_NE(saved.find("changed" + std::to_string(i) + " 0000000C"), std::string::npos)
+                << saved;
+        }
+    }
 }
 
 TEST_F(CommandsTest, SaveOffersEachListFormatAndTellsOfOtherAlgorithms) {
