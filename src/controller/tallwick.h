@@ -189,6 +189,10 @@ private:
     // Queues `entries` in place of the records at `rows` (ascending, distinct, each in the
     // list): those records go, and the worker's new ones come at the end.
     void replaceRows(std::vector<std::size_t> rows, std::vector<FileEntryRef> entries);
+    // Asks whether to remove the records of the rows `shown` (a filter hides the others).
+    void askToRemoveShownRows(const std::vector<std::size_t>& shown);
+    // Removes the records `gone` from the list, wherever they stand.
+    void removeRecords(const std::vector<FileEntryRef>& gone);
     // The save panel, whose end saves the list.
     void beginSavePanel();
 

@@ -79,6 +79,48 @@ TEST_F(CommandsTest, RemoveWithNothingSelectedAsksBeforeRemovingAll) {
     EXPECT_FALSE(window.button_remove.isEnabled());
 }
 
+// With nothing selected while a filter hides rows, Remove asks to remove the rows shown and
+// takes only those, even when records arrived while it asked; a filter that shows nothing
+// removes nothing.
+TEST_F(CommandsTest, RemoveWhileAFilterHidesRowsTakesOnlyTheRowsShown) {
+    struct Case {
+        std::vector<std::size_t> shown;
+        std::string question;  // "" for none
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        {{1, 3}, "Remove the 2 rows shown?", {"/1", "/3", "/5", "/6"}},
+        {{4}, "Remove the 1 row shown?", {"/1", "/2", "/3", "/4", "/6"}},
+        {{}, "", {"/1", "/2", "/3", "/4", "/5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        tallwick.records.clear();
+        for (const char* name : {"/1", "/2", "/3", "/4", "/5"}) {
+            append(name);
+        }
+        window.log.calls.clear();
+        window.tableView_fileList.selection.clear();
+        window.tableView_fileList.shown = c.shown;
+        tallwick.removeClicked();
+        if (c.question.empty()) {
+            EXPECT_TRUE(window.log.startingWith("sheet.").empty());
+            EXPECT_EQ(paths(), c.left);
+            continue;
+        }
+        EXPECT_EQ(window.log.startingWith("sheet."),
+                  std::vector<std::string>{"sheet.alert Confirm Removal / Remove / Cancel / " +
+                                           c.question});
+        window.sheets.alertEnd(0);  // Cancel
+        EXPECT_EQ(tallwick.records.size(), 5U);
+        tallwick.removeClicked();
+        append("/6");  // arrives while the question waits
+        window.sheets.alertEnd(1);
+        EXPECT_EQ(paths(), c.left);
+        EXPECT_EQ(window.textField_fileCount.stringValue(), std::to_string(c.left.size()));
+    }
+}
+
 TEST_F(CommandsTest, RemoveOnAnEmptyListOnlyRefreshes) {
     tallwick.removeClicked();
     EXPECT_TRUE(window.log.startingWith("sheet.").empty());

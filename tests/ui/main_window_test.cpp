@@ -208,6 +208,28 @@ private slots:
         QCOMPARE(app.window.sheets().asked.size(), std::size_t{2});
     }
 
+    // With a filter hiding rows, Remove without a selection asks to remove the rows shown
+    // and takes only those; the hidden rows stay.
+    void removeWhileFilteredTakesOnlyTheRowsShown() {
+        App app;
+        app.append("/f/keep-1.bin", "A", "A");
+        app.append("/f/drop-1.bin", "A", "B");
+        app.append("/f/keep-2.bin", "A", "B");
+        app.append("/f/drop-2.bin", "A", "A");
+        QTest::keyClicks(app.find<QLineEdit>("searchField_filterName"), QStringLiteral("DROP"));
+        QCOMPARE(app.rows(), 2);
+        app.window.tableView()->selectionModel()->clearSelection();
+        app.window.sheets().answerNext({1, {}});
+        app.click("button_remove");
+        QTRY_COMPARE(app.window.sheets().asked.size(), std::size_t{1});
+        QCOMPARE(app.window.sheets().asked[0].title, std::string("Confirm Removal"));
+        QCOMPARE(app.window.sheets().asked[0].message, std::string("Remove the 2 rows shown?"));
+        QTRY_COMPARE(app.paths(), (std::vector<std::string>{"/f/keep-1.bin", "/f/keep-2.bin"}));
+        QCOMPARE(app.rows(), 0);
+        app.find<QLineEdit>("searchField_filterName")->clear();
+        QCOMPARE(app.rows(), 2);
+    }
+
     void recalculateAfterAVerifiedListLeavesTwoVerifiedRows() {
         App app;
         writeFile(files_.path(), "r/good", "good");
