@@ -126,11 +126,12 @@ public:
 
     // --- comparing with a checksum the user copied (controller/compare_clipboard.cpp); main
     // thread. `clipboardText` is what the clipboard holds, which should be one checksum
-    // (intake/clipboard_checksum.h). With one row selected, its file is checked against it,
-    // its record going as recalculateSelectedRecords does; otherwise the open panel asks for
-    // one file, whose row is added checked against it. The checksum's length chooses the
-    // algorithm, whatever the pop-up shows. Anything else on the clipboard: a message sheet
-    // says what it should hold.
+    // (intake/clipboard_checksum.h). With one row selected, its file is checked against it
+    // (compareRow); otherwise the open panel asks for one file, whose row is added checked
+    // against it. The checksum's length chooses the algorithm, whatever the pop-up shows.
+    // Once the compared record arrives, a message sheet tells its outcome with both values,
+    // and its row is selected and brought into view. Anything else on the clipboard: a
+    // message sheet says what it should hold.
     void compareWithClipboard(const std::string& clipboardText);
     // The file chosen to compare with `checksum` (upper-case digits).
     void didEndCompareSheet(int returnCode, const std::vector<std::string>& filenames,
@@ -193,6 +194,20 @@ private:
     void askToRemoveShownRows(const std::vector<std::size_t>& shown);
     // Removes the records `gone` from the list, wherever they stand.
     void removeRecords(const std::vector<FileEntryRef>& gone);
+    // Compares the record at `row` with `checksum`: a row from a list stays and the
+    // comparison comes as a row of its own; any other row is replaced by it.
+    void compareRow(std::size_t row, const std::string& checksum);
+    // The comparisons whose records have not arrived yet. A record is known as one by its path
+    // and its expected value, since an error record carries why it failed as its reason; the
+    // first that fits is taken. A Stop forgets them all.
+    struct Comparison {
+        std::string path;
+        std::string checksum;
+    };
+    std::vector<Comparison> comparisons_;
+    void awaitComparison(const std::string& path, const std::string& checksum);
+    // The record at `row` has just arrived: if it is an awaited comparison, tell its outcome.
+    void noticeComparedRecord(std::size_t row);
     // The save panel, whose end saves the list.
     void beginSavePanel();
 
