@@ -138,6 +138,9 @@ std::optional<Labelled> namedChecksum(std::string_view line) {
     if (rest.starts_with(':')) {
         rest = trimmedAscii(rest.substr(1));
     }
+    if (rest.empty()) {
+        return std::nullopt;  // a name alone is text, not an empty clipboard
+    }
     return Labelled{rest, named};
 }
 

@@ -111,6 +111,7 @@ TEST(ClipboardChecksum, TextGivesOneChecksumOrSaysWhyNot) {
         {"ALGO with too few digits", "SHA1: deadbee", Problem::wrongLength, "",
          ChecksumAlgorithm::CRC32, 7, ChecksumAlgorithm::SHA1},
         {"no algorithm's word", "Checksum: " + kMd5, Problem::notHexadecimal, ""},
+        {"an algorithm's word alone", "SHA256:\n", Problem::notHexadecimal, ""},
         {"a digit too far", "deadbeeg", Problem::notHexadecimal, ""},
         {"too short", "deadbee", Problem::wrongLength, "", ChecksumAlgorithm::CRC32, 7},
         {"one too many", kMd5 + "0", Problem::wrongLength, "", ChecksumAlgorithm::CRC32, 33},
