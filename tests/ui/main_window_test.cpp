@@ -1216,6 +1216,30 @@ private slots:
         QCOMPARE(selected[0].row(), 0);
     }
 
+    // With a file missing, Save first asks in a box of two buttons; Save goes on to the panel.
+    void saveAsksFirstWhenAFileIsMissing() {
+        App app;
+        app.append("/x/first.bin", "0000000A", "0000000A");
+        app.append("/x/gone.bin", "0000000B", "Missing");
+        app.click("button_save");
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = app.window.findChild<QMessageBox*>()) != nullptr);
+        QCOMPARE(box->text(), QStringLiteral("1 file is missing. The saved list will leave the "
+                                             "missing one out."));
+        QStringList buttons;
+        for (QAbstractButton* button : box->buttons()) {
+            buttons.append(button->text());
+        }
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Save")}));
+        QVERIFY(app.window.findChild<QFileDialog*>() == nullptr);
+        box->defaultButton()->click();
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = app.window.findChild<QFileDialog*>()) != nullptr);
+        dialog->reject();
+        QTRY_VERIFY(app.window.findChild<QFileDialog*>() == nullptr);
+    }
+
     void saveWritesTheListAndShowsAFailure() {
         App app;
         const std::string target = files_.path().toStdString() + "/saved";
