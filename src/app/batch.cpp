@@ -13,6 +13,7 @@
 #include "app/terminal_window.h"
 #include "checksum/checksum.h"
 #include "controller/counts.h"
+#include "controller/record_words.h"
 #include "controller/tallwick.h"
 #include "intake/list_format.h"
 #include "intake/sfv_writer.h"
@@ -42,6 +43,9 @@ SaveFormat formatToSave(const std::string& path) {
 }
 
 int save(const TWTallwick& tallwick, const std::string& path) {
+    if (const std::string changes = saveChangesWarning(tallwick.records); !changes.empty()) {
+        printError(changes);
+    }
     const SaveFormat format = formatToSave(path);
     const SaveOutcome outcome =
         saveSFVFile(tallwick.records, tallwick._applicationVersion(), path, format);

@@ -126,6 +126,8 @@ public:
     void rowsInserted(std::size_t, std::size_t) override {}
     void reloadData() override {}
     void scrollRowToVisible(std::int64_t) override {}
+    void selectRow(std::size_t) override {}
+    std::optional<std::vector<std::size_t>> rowsShownByFilter() override { return std::nullopt; }
 };
 
 class NoWindow : public WindowSetup {

@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::array<std::string_view, kAlgorithmCount> kTitles{"CRC32", "MD5", "SHA1", "SHA256",
                                                                 "SHA512"};
+constexpr std::array<std::string_view, kAlgorithmCount> kNames{"CRC-32", "MD5", "SHA-1", "SHA-256",
+                                                               "SHA-512"};
 constexpr std::array<std::size_t, kAlgorithmCount> kLengths{8, 32, 40, 64, 128};
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -49,6 +51,10 @@ const EVP_MD* digestType(ChecksumAlgorithm algorithm) {
 
 std::string_view algorithmTitle(ChecksumAlgorithm algorithm) {
     return kTitles.at(static_cast<std::size_t>(algorithm));
+}
+
+std::string_view algorithmName(ChecksumAlgorithm algorithm) {
+    return kNames.at(static_cast<std::size_t>(algorithm));
 }
 
 ChecksumAlgorithm algorithmAtIndex(int index) {

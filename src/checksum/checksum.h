@@ -14,6 +14,10 @@ inline constexpr int kAlgorithmCount = 5;
 // "SHA256", "SHA512".
 std::string_view algorithmTitle(ChecksumAlgorithm algorithm);
 
+// The algorithm's proper name, as messages write it: "CRC-32", "MD5", "SHA-1", "SHA-256",
+// "SHA-512".
+std::string_view algorithmName(ChecksumAlgorithm algorithm);
+
 // The algorithm at a pop-up item index; an index that names none gives CRC-32.
 ChecksumAlgorithm algorithmAtIndex(int index);
 

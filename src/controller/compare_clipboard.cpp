@@ -1,8 +1,11 @@
 // Compare with Clipboard: a file checked against a checksum the user copied, from a web page
 // or a mail, in place of a list.
+#include <algorithm>
+
 #include "controller/tallwick.h"
 #include "intake/clipboard_checksum.h"
 #include "platform/file_system.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -12,6 +15,18 @@ constexpr const char* kComparedNote = "Compared with the checksum from the clipb
 constexpr const char* kWhatToCopy =
     "Copy one checksum of 8, 32, 40, 64 or 128 hexadecimal digits, then choose Compare with "
     "Clipboard again.";
+
+// "a SHA-256", "an MD5".
+std::string withArticle(ChecksumAlgorithm algorithm) {
+    return (algorithm == ChecksumAlgorithm::MD5 ? "an " : "a ") +
+           std::string(algorithmName(algorithm));
+}
+
+std::string otherAlgorithmText(const ClipboardChecksum& pasted) {
+    return "It is called " + std::string(algorithmName(*pasted.named)) + ", but its " +
+           std::to_string(pasted.digits) + " hexadecimal digits are the length of " +
+           withArticle(algorithmForChecksumLength(pasted.digits)) + " checksum. " + kWhatToCopy;
+}
 
 // The message sheet's title and text for a clipboard that holds no one checksum.
 std::pair<std::string, std::string> clipboardProblemSheet(const ClipboardChecksum& pasted) {
@@ -29,6 +44,9 @@ std::pair<std::string, std::string> clipboardProblemSheet(const ClipboardChecksu
         case Problem::notHexadecimal:
             return {"The clipboard holds no checksum",
                     std::string("It holds text that is not a checksum. ") + kWhatToCopy};
+        case Problem::otherAlgorithm:
+            return {"The clipboard's checksum is not of the algorithm it names",
+                    otherAlgorithmText(pasted)};
         case Problem::empty:
         case Problem::none:
             break;
@@ -38,6 +56,36 @@ std::pair<std::string, std::string> clipboardProblemSheet(const ClipboardChecksu
 
 FileEntryRef comparedEntry(const std::string& path, const std::string& checksum) {
     return TWFileEntry::make(images::pending(), path, checksum, "", kComparedNote);
+}
+
+// Whether the record's expected value came from a list (an entry, or a list beside the file):
+// such a row keeps its place and a comparison adds a row of its own. A computed record was
+// compared with nothing (its expected value is its own checksum), and one compared before
+// holds the clipboard's.
+bool hasListReference(const TWFileEntry& record) {
+    return !record.expected().empty() && record.state() != RecordState::computed &&
+           record.reason() != kComparedNote;
+}
+
+// The message sheet's title and text for the record a comparison gave.
+std::pair<std::string, std::string> comparedSheet(const TWFileEntry& record) {
+    const std::string algorithm(algorithmName(algorithmForChecksum(record.expected())));
+    const std::string name = lastPathComponent(record.filepath());
+    const std::string expected = "Expected (from the clipboard): " + record.expected();
+    switch (record.state()) {
+        case RecordState::verified:
+            return {"The file matches the " + algorithm + " checksum from the clipboard",
+                    name + "\n" + expected + "\nComputed: " + record.result()};
+        case RecordState::failed:
+            return {"The file does not match the " + algorithm + " checksum from the clipboard",
+                    name + "\n" + expected + "\nComputed: " + record.result()};
+        case RecordState::error:
+        case RecordState::computed:  // never: a compared record has the clipboard's value
+            break;
+    }
+    return {"The file could not be compared with the " + algorithm + " checksum from the clipboard",
+            name + ": " + (record.reason().empty() ? record.result() : record.reason()) + "\n" +
+                expected};
 }
 
 }  // namespace
@@ -52,8 +100,7 @@ void TWTallwick::compareWithClipboard(const std::string& clipboardText) {
     catchUpWithWorker();
     const std::vector<std::size_t> selected = tableView_fileList->selectedRowIndexes();
     if (selected.size() == 1 && selected.front() < records.size()) {
-        const std::size_t row = selected.front();
-        replaceRows({row}, {comparedEntry(records[row]->filepath(), pasted.checksum)});
+        compareRow(selected.front(), pasted.checksum);
         return;
     }
     OpenPanelSettings panel;
@@ -74,6 +121,37 @@ void TWTallwick::didEndCompareSheet(int returnCode, const std::vector<std::strin
     if (returnCode != 1 || filenames.empty()) {
         return;
     }
+    awaitComparison(filenames.front(), checksum);
     pendingFiles->enqueue(comparedEntry(filenames.front(), checksum));
     wakeWorker();
+}
+
+void TWTallwick::compareRow(std::size_t row, const std::string& checksum) {
+    const FileEntryRef record = records[row];
+    awaitComparison(record->filepath(), checksum);
+    if (hasListReference(*record)) {
+        pendingFiles->enqueue(comparedEntry(record->filepath(), checksum));
+        wakeWorker();
+    } else {
+        replaceRows({row}, {comparedEntry(record->filepath(), checksum)});
+    }
+}
+
+void TWTallwick::awaitComparison(const std::string& path, const std::string& checksum) {
+    comparisons_.push_back({path, checksum});
+}
+
+void TWTallwick::noticeComparedRecord(std::size_t row) {
+    const TWFileEntry& record = *records[row];
+    const auto awaited =
+        std::find_if(comparisons_.begin(), comparisons_.end(), [&record](const Comparison& c) {
+            return c.path == record.filepath() && c.checksum == record.expected();
+        });
+    if (awaited == comparisons_.end()) {
+        return;
+    }
+    comparisons_.erase(awaited);
+    tableView_fileList->selectRow(row);
+    const auto [title, message] = comparedSheet(record);
+    sheets->beginMessageSheet(title, message);
 }

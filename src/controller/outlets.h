@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,12 @@ public:
     virtual void reloadData() = 0;
     // Scroll so that `row` is in view; a row that does not exist (-1 when empty) is ignored.
     virtual void scrollRowToVisible(std::int64_t row) = 0;
+    // Select the record `row` alone and scroll it into view, wherever the user has scrolled,
+    // once it is shown; a row that does not exist, or that a filter hides, is not selected.
+    virtual void selectRow(std::size_t row) = 0;
+    // The records of the rows shown, ascending, while a filter hides some (rows still to be
+    // shown included); nothing while every row is shown.
+    virtual std::optional<std::vector<std::size_t>> rowsShownByFilter() = 0;
 };
 
 // The steps of start-up that belong to the window alone, called in their place in the order.

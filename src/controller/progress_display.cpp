@@ -3,6 +3,9 @@
 void TWTallwick::appendRecord(FileEntryRef record) {
     records.append(std::move(record));
     tableView_fileList->rowsInserted(records.size() - 1, 1);
+    if (!comparisons_.empty()) {
+        noticeComparedRecord(records.size() - 1);
+    }
 }
 
 void TWTallwick::updateUI() {
@@ -61,6 +64,14 @@ void TWTallwick::endJobProgress() {
         textField_jobProgress->setStringValue("");
         textField_jobProgress->setHidden(true);
     }
+}
+
+void TWTallwick::showStopped(std::uint64_t notChecked) {
+    comparisons_.clear();  // the Stop dropped them, or they have come
+    textField_status->setStringValue(
+        "Stopped: " + std::to_string(notChecked) +
+        (notChecked == 1 ? " file was not checked" : " files were not checked"));
+    textField_status->setHidden(false);
 }
 
 void TWTallwick::endProgress() {

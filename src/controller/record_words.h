@@ -5,6 +5,7 @@
 
 #include "controller/counts.h"
 #include "model/file_entry.h"
+#include "model/record_list.h"
 
 // A record in the words the batch mode's lines, its JSON and the exported report share.
 
@@ -19,3 +20,9 @@ const std::string& recordExpectedShown(const TWFileEntry& record);
 // ("CRC32", "MD5", "SHA1", ...): the result's when there is one, else the expected
 // checksum's; "" when the record holds neither (only sentinels or nothing).
 std::string recordAlgorithmTitle(const TWFileEntry& record);
+
+// What saving `records` as a list makes of the files that differ from their list or are
+// missing: "2 files differ from their list and 1 is missing. The saved list will hold the
+// differing files' current checksums and leave the missing one out." Only the clauses that
+// apply; "" when no file differs and none is missing.
+std::string saveChangesWarning(const RecordList& records);

@@ -24,6 +24,7 @@ TWTallwick::~TWTallwick() {
 void TWTallwick::applicationWillFinishLaunching(StartOptions options) {
     worker_.reset();  // a second start-up: the old worker goes before its queue
     records.clear();
+    comparisons_.clear();
     pendingFiles = std::make_unique<AIQueue<const TWFileEntry>>();
     worker_ = std::make_unique<Worker>(
         Worker::Ports{*pendingFiles, *workerLink_, *workerLink_, *workerLink_, continueProcessing},

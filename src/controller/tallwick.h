@@ -101,6 +101,8 @@ public:
     void showJobProgress(const JobFigures& figures);
     // The job is over: its figures go (endProgress does this too).
     void endJobProgress();
+    // A Stop has ended the pass: the status line says how many files it left unchecked.
+    void showStopped(std::uint64_t notChecked);
     // Appends one record at the end of `records` and tells the table.
     void appendRecord(FileEntryRef record);
     const Counts& counts() { return counter_.update(records); }
@@ -124,17 +126,19 @@ public:
     bool openFile(const std::string& path);
     // Files opened together (the command line, a file manager's selection): one intake.
     void openFiles(const std::vector<std::string>& paths);
+    // Asks first when files differ from their list or are missing (saveChangesWarning).
     void saveClicked();
     // `fileType`: the save format chosen in the panel (an index of saveFormats()).
     void didEndSaveSheet(int returnCode, const std::string& filename, std::size_t fileType = 0);
 
     // --- comparing with a checksum the user copied (controller/compare_clipboard.cpp); main
     // thread. `clipboardText` is what the clipboard holds, which should be one checksum
-    // (intake/clipboard_checksum.h). With one row selected, its file is checked against it,
-    // its record going as recalculateSelectedRecords does; otherwise the open panel asks for
-    // one file, whose row is added checked against it. The checksum's length chooses the
-    // algorithm, whatever the pop-up shows. Anything else on the clipboard: a message sheet
-    // says what it should hold.
+    // (intake/clipboard_checksum.h). With one row selected, its file is checked against it
+    // (compareRow); otherwise the open panel asks for one file, whose row is added checked
+    // against it. The checksum's length chooses the algorithm, whatever the pop-up shows.
+    // Once the compared record arrives, a message sheet tells its outcome with both values,
+    // and its row is selected and brought into view. Anything else on the clipboard: a
+    // message sheet says what it should hold.
     void compareWithClipboard(const std::string& clipboardText);
     // The file chosen to compare with `checksum` (upper-case digits).
     void didEndCompareSheet(int returnCode, const std::vector<std::string>& filenames,
@@ -197,6 +201,26 @@ private:
     void replaceRows(std::vector<std::size_t> rows, std::vector<FileEntryRef> entries);
     // Takes out the rows of lists' own errors, named by `lists`, and reads those lists again.
     void readListsAgain(const std::vector<std::string>& lists);
+    // Asks whether to remove the records of the rows `shown` (a filter hides the others).
+    void askToRemoveShownRows(const std::vector<std::size_t>& shown);
+    // Removes the records `gone` from the list, wherever they stand.
+    void removeRecords(const std::vector<FileEntryRef>& gone);
+    // Compares the record at `row` with `checksum`: a row from a list stays and the
+    // comparison comes as a row of its own; any other row is replaced by it.
+    void compareRow(std::size_t row, const std::string& checksum);
+    // The comparisons whose records have not arrived yet. A record is known as one by its path
+    // and its expected value, since an error record carries why it failed as its reason; the
+    // first that fits is taken. A Stop forgets them all.
+    struct Comparison {
+        std::string path;
+        std::string checksum;
+    };
+    std::vector<Comparison> comparisons_;
+    void awaitComparison(const std::string& path, const std::string& checksum);
+    // The record at `row` has just arrived: if it is an awaited comparison, tell its outcome.
+    void noticeComparedRecord(std::size_t row);
+    // The save panel, whose end saves the list.
+    void beginSavePanel();
 
     FileOpener* fileOpener_ = nullptr;  // the worker's opener; null for the real one
     DiskRule* diskRule_ = nullptr;      // the same for the disk rule

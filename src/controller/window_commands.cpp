@@ -2,7 +2,9 @@
 // from outside.
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
+#include "controller/record_words.h"
 #include "controller/tallwick.h"
 #include "intake/list_format.h"
 #include "intake/sfv_writer.h"
@@ -35,6 +37,10 @@ void TWTallwick::removeClicked() {
         removeSelectedRecords();
         return;
     }
+    if (std::optional<std::vector<std::size_t>> shown = tableView_fileList->rowsShownByFilter()) {
+        askToRemoveShownRows(*shown);
+        return;
+    }
     sheets->beginAlertSheet("Confirm Removal", "Removal All", "Cancel",
                             "You sure you want to ditch all of the entries? They're so cute!",
                             [this](int returnCode) { didEndRemoveAllSheet(returnCode); });
@@ -46,6 +52,47 @@ void TWTallwick::didEndRemoveAllSheet(int returnCode) {
         records.clear();
         updateUI();
     }
+}
+
+// The question names the rows shown; the answer removes those very records, wherever they
+// stand by then.
+void TWTallwick::askToRemoveShownRows(const std::vector<std::size_t>& shown) {
+    std::vector<FileEntryRef> shownRecords;
+    for (std::size_t row : shown) {
+        if (row < records.size()) {
+            shownRecords.push_back(records[row]);
+        }
+    }
+    if (shownRecords.empty()) {
+        return;  // the filter shows nothing: nothing to remove
+    }
+    const std::size_t count = shownRecords.size();
+    sheets->beginAlertSheet(
+        "Confirm Removal", "Remove", "Cancel",
+        "Remove the " + std::to_string(count) + (count == 1 ? " row shown?" : " rows shown?"),
+        [this, shownRecords = std::move(shownRecords)](int returnCode) {
+            if (returnCode == 1) {
+                removeRecords(shownRecords);
+            }
+        });
+}
+
+void TWTallwick::removeRecords(const std::vector<FileEntryRef>& gone) {
+    catchUpWithWorker();
+    std::unordered_set<const TWFileEntry*> goneSet;
+    for (const FileEntryRef& record : gone) {
+        goneSet.insert(record.get());
+    }
+    std::vector<std::size_t> rows;
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        if (goneSet.contains(records[row].get())) {
+            rows.push_back(row);
+        }
+    }
+    if (!rows.empty()) {
+        records.removeRows(std::move(rows));
+    }
+    updateUI();
 }
 
 void TWTallwick::removeSelectedRecords() {
@@ -177,9 +224,26 @@ void TWTallwick::openFiles(const std::vector<std::string>& paths) {
 }
 
 void TWTallwick::saveClicked() {
+    catchUpWithWorker();
     if (records.empty()) {
         return;
     }
+    // A list saved from files that differ or are missing is no longer the list they came
+    // from: the user says so first.
+    const std::string changes = saveChangesWarning(records);
+    if (changes.empty()) {
+        beginSavePanel();
+        return;
+    }
+    sheets->beginAlertSheet("Save the list as the files are now?", "Save", "Cancel", changes,
+                            [this](int returnCode) {
+                                if (returnCode == 1) {
+                                    beginSavePanel();
+                                }
+                            });
+}
+
+void TWTallwick::beginSavePanel() {
     SavePanelSettings panel;
     panel.prompt = "Save";
     panel.title = "Save";

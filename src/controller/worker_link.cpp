@@ -1,5 +1,7 @@
 #include "controller/worker_link.h"
 
+#include <utility>
+
 #include "controller/tallwick.h"
 #include "platform/path_text.h"
 
@@ -124,7 +126,8 @@ void WorkerLink::jobProgress(const JobFigures& figures) {
     });
 }
 
-void WorkerLink::stopped() {
+void WorkerLink::stopped(std::uint64_t notChecked) {
+    stoppedNotChecked_ = notChecked;
     post([this] { tallwick_.updateUI(); });
 }
 
@@ -136,5 +139,9 @@ void WorkerLink::passEnded(bool openedAny, bool started) {
             tallwick_.endJobProgress();
             tallwick_.popUpButton_checksum->setEnabled(true);
         });
+    }
+    // After the progress has gone, the status line says what the Stop left.
+    if (const std::optional<std::uint64_t> notChecked = std::exchange(stoppedNotChecked_, {})) {
+        post([this, files = *notChecked] { tallwick_.showStopped(files); });
     }
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ public:
                     std::uint64_t size) override;
     void bytesRead(std::uint64_t bytes) override;
     void jobProgress(const JobFigures& figures) override;
-    void stopped() override;
+    void stopped(std::uint64_t notChecked) override;
     void passEnded(bool openedAny, bool started) override;
 
 private:
@@ -65,4 +66,6 @@ private:
     std::mutex jobLock_;
     JobFigures jobFigures_;  // under jobLock_
     std::atomic<bool> jobInFlight_{false};
+    // What the pass's Stop dropped, until the pass ends; the pass's thread alone uses it.
+    std::optional<std::uint64_t> stoppedNotChecked_;
 };

@@ -1,5 +1,8 @@
 #include "intake/clipboard_checksum.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "checksum/checksum.h"
@@ -63,6 +66,118 @@ bool allHexDigits(std::string_view group) {
     return true;
 }
 
+// --- a checksum with its algorithm's name, or a line of a checksum list
+
+struct AlgorithmWord {
+    std::string_view word;
+    ChecksumAlgorithm algorithm;
+};
+constexpr std::array<AlgorithmWord, 9> kAlgorithmWords{{
+    {"CRC32", ChecksumAlgorithm::CRC32},
+    {"CRC-32", ChecksumAlgorithm::CRC32},
+    {"MD5", ChecksumAlgorithm::MD5},
+    {"SHA1", ChecksumAlgorithm::SHA1},
+    {"SHA-1", ChecksumAlgorithm::SHA1},
+    {"SHA256", ChecksumAlgorithm::SHA256},
+    {"SHA-256", ChecksumAlgorithm::SHA256},
+    {"SHA512", ChecksumAlgorithm::SHA512},
+    {"SHA-512", ChecksumAlgorithm::SHA512},
+}};
+
+std::optional<ChecksumAlgorithm> algorithmOfWord(std::string_view word) {
+    for (const AlgorithmWord& known : kAlgorithmWords) {
+        if (uppercaseString(word) == known.word) {
+            return known.algorithm;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view trimmedAscii(std::string_view text) {
+    while (!text.empty() && isListAsciiSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isListAsciiSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The digits text and the algorithm a one-line text names beside them.
+struct Labelled {
+    std::string_view digits;
+    std::optional<ChecksumAlgorithm> named;
+};
+
+// "ALGO (NAME) = HEX".
+std::optional<Labelled> bsdLine(std::string_view line) {
+    const std::size_t open = line.find('(');
+    const std::size_t equals = line.rfind('=');
+    if (open == std::string_view::npos || equals == std::string_view::npos || equals < open) {
+        return std::nullopt;
+    }
+    const std::optional<ChecksumAlgorithm> named =
+        algorithmOfWord(trimmedAscii(line.substr(0, open)));
+    if (!named || !trimmedAscii(line.substr(0, equals)).ends_with(')')) {
+        return std::nullopt;
+    }
+    return Labelled{trimmedAscii(line.substr(equals + 1)), named};
+}
+
+// "ALGO: HEX" or "ALGO HEX" (HEX may come in groups).
+std::optional<Labelled> namedChecksum(std::string_view line) {
+    const std::size_t end = line.find_first_of(": \t");
+    if (end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<ChecksumAlgorithm> named = algorithmOfWord(line.substr(0, end));
+    std::string_view rest = trimmedAscii(line.substr(end));
+    if (!named) {
+        return std::nullopt;
+    }
+    if (rest.starts_with(':')) {
+        rest = trimmedAscii(rest.substr(1));
+    }
+    if (rest.empty()) {
+        return std::nullopt;  // a name alone is text, not an empty clipboard
+    }
+    return Labelled{rest, named};
+}
+
+// "HEX  NAME" or "HEX *NAME", with a "\\" before an escaped name's line.
+std::optional<Labelled> coreutilsLine(std::string_view line) {
+    if (line.starts_with('\\')) {
+        line.remove_prefix(1);
+    }
+    const std::size_t end = line.find(' ');
+    if (end == std::string_view::npos || end == 0 || end + 2 > line.size() ||
+        (line[end + 1] != ' ' && line[end + 1] != '*')) {
+        return std::nullopt;
+    }
+    const std::string_view digits = line.substr(0, end);
+    const std::string_view name = line.substr(end + 2);
+    const bool nameIsDigits = std::all_of(
+        name.begin(), name.end(), [](char c) { return isHexDigit(c) || isListAsciiSpace(c); });
+    if (!allHexDigits(digits) || name.empty() || nameIsDigits) {
+        return std::nullopt;
+    }
+    return Labelled{digits, std::nullopt};
+}
+
+// The checksum's part of `text`, and the algorithm it names: the text itself unless it is one
+// line of a form above.
+Labelled labelledDigits(std::string_view text) {
+    const std::string_view line = trimmedAscii(text);
+    if (line.find_first_of("\r\n") == std::string_view::npos) {
+        for (auto form : {bsdLine, namedChecksum, coreutilsLine}) {
+            if (std::optional<Labelled> found = form(line)) {
+                return *found;
+            }
+        }
+    }
+    return Labelled{text, std::nullopt};
+}
+
 ClipboardChecksum withProblem(ClipboardChecksum::Problem problem, std::size_t digits = 0) {
     ClipboardChecksum outcome;
     outcome.problem = problem;
@@ -70,9 +185,7 @@ ClipboardChecksum withProblem(ClipboardChecksum::Problem problem, std::size_t di
     return outcome;
 }
 
-}  // namespace
-
-ClipboardChecksum checksumOnClipboard(std::string_view text) {
+ClipboardChecksum checksumOfDigits(std::string_view text) {
     using Problem = ClipboardChecksum::Problem;
     std::vector<std::string_view> groups = groupsOf(text);
     if (groups.empty()) {
@@ -101,5 +214,19 @@ ClipboardChecksum checksumOnClipboard(std::string_view text) {
     outcome.problem = Problem::none;
     outcome.digits = joined.size();
     outcome.checksum = uppercaseString(joined);
+    return outcome;
+}
+
+}  // namespace
+
+ClipboardChecksum checksumOnClipboard(std::string_view text) {
+    const Labelled labelled = labelledDigits(text);
+    ClipboardChecksum outcome = checksumOfDigits(labelled.digits);
+    outcome.named = labelled.named;
+    if (outcome.problem == ClipboardChecksum::Problem::none && labelled.named &&
+        algorithmForChecksum(outcome.checksum) != *labelled.named) {
+        outcome.problem = ClipboardChecksum::Problem::otherAlgorithm;
+        outcome.checksum.clear();
+    }
     return outcome;
 }

@@ -4,6 +4,13 @@
 
 namespace {
 
+// A spreadsheet takes a cell that begins with one of these for a formula, and some skip a tab
+// or a carriage return before one: a file named "=HYPERLINK(...)" would be run, not shown.
+bool readsAsFormula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
 constexpr std::string_view kHeader = "status,file,folder,expected,result,algorithm,reason\r\n";
 
 void appendRow(std::string& text, const ReportRow& row) {
@@ -21,6 +28,9 @@ void appendRow(std::string& text, const ReportRow& row) {
 
 std::string csvField(std::string_view text) {
     std::string utf8 = withReplacementCharacters(text);
+    if (readsAsFormula(utf8)) {
+        utf8.insert(0, 1, '\'');  // shown as text, the quote itself hidden
+    }
     if (utf8.find_first_of(",\"\r\n") == std::string::npos) {
         return utf8;
     }

@@ -8,7 +8,9 @@
 //
 // One row for the header, status,file,folder,expected,result,algorithm,reason, then one per
 // record; each row ends in CR LF. A field that holds a comma, a quote, a CR or an LF is put
-// in quotes, each quote inside doubled; any other field is written as it is. Bytes that are
+// in quotes, each quote inside doubled; any other field is written as it is. A field that
+// begins with "=", "+", "-", "@", a tab or a carriage return begins with "'" in the report, so
+// that a spreadsheet shows it as text instead of running it as a formula. Bytes that are
 // not UTF-8 (a file name the file system holds in another encoding) become U+FFFD.
 
 struct ReportRow {

@@ -66,12 +66,15 @@ public:
         count_ = 0;
     }
 
-    // Removes every entry, from the last index down to index 0, in one atomic step.
-    void dump() {
+    // Removes every entry, from the last index down to index 0, in one atomic step; returns
+    // how many there were.
+    std::size_t dump() {
         std::lock_guard<std::recursive_mutex> guard(lock_);
+        const std::size_t removed = count_;
         while (count_ > 0) {
             removeObjectAtIndex(count_ - 1);
         }
+        return removed;
     }
 
     // The node at `index`, or null when the index is not below the count.

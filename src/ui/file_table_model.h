@@ -53,6 +53,8 @@ public:
     // The record that `row` shows, and the row that shows `record` (-1 while it is hidden).
     std::size_t recordAt(int row) const { return visible_[static_cast<std::size_t>(row)]; }
     int rowOf(std::size_t record) const;
+    // The records the rows show, ascending.
+    const std::vector<std::size_t>& shownRecords() const { return visible_; }
     // The records of the rows that `selection` (of this model) holds, in the list's order.
     std::vector<std::size_t> recordsAt(const QItemSelection& selection) const;
     // What the cell of `record` in `column` holds in `role`, shown or hidden (the whole

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <algorithm>
+#include <utility>
 
 #include "ui/frame_budget.h"
 
@@ -34,6 +35,19 @@ void QtTable::refresh() {
         }
     }
     scrollTo_ = -1;
+    selectWaitingRow();
+}
+
+void QtTable::selectWaitingRow() {
+    const std::optional<std::size_t> record = std::exchange(selectTo_, std::nullopt);
+    const int row = record ? model_->rowOf(*record) : -1;
+    if (row < 0 || view_->selectionModel() == nullptr) {
+        return;
+    }
+    const QModelIndex index = model_->index(row, 0);
+    view_->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->scrollTo(index);
 }
 
 // Shows rows that wait, as many as this frame's share of the window's work has time for, and
@@ -121,6 +135,22 @@ void QtTable::reloadData() {
     if (model_->reload()) {
         waitingRows_ = 0;
     }
+}
+
+void QtTable::selectRow(std::size_t row) {
+    selectTo_ = row;
+    display_.schedule(this);
+}
+
+std::optional<std::vector<std::size_t>> QtTable::rowsShownByFilter() {
+    if (model_->filter().showsEveryRow()) {
+        return std::nullopt;
+    }
+    if (waitingRows_ > 0) {  // the rows on their way are asked about too
+        model_->appendRows(waitingRows_);
+        waitingRows_ = 0;
+    }
+    return model_->shownRecords();
 }
 
 void QtTable::scrollRowToVisible(std::int64_t row) {

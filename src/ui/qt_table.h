@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <map>
+#include <optional>
 
 #include "controller/outlets.h"
 #include "ui/display_refresh.h"
@@ -31,9 +32,13 @@ public:
     void rowsInserted(std::size_t first, std::size_t count) override;
     void reloadData() override;
     void scrollRowToVisible(std::int64_t row) override;
+    void selectRow(std::size_t row) override;
+    std::optional<std::vector<std::size_t>> rowsShownByFilter() override;
 
 private:
     void showWaitingRows();
+    // Selects the record selectRow asked for, if a row shows it.
+    void selectWaitingRow();
     int sectionOf(const std::string& column) const;
     void showIndicators();
 
@@ -41,7 +46,8 @@ private:
     TWTableView* view_;
     FileTableModel* model_;
     std::map<std::string, SortIndicator> indicators_;
-    std::size_t waitingRows_ = 0;  // appended, not shown yet
-    QTimer rest_;                  // shows the rows one refresh left waiting
-    std::int64_t scrollTo_ = -1;   // the row to bring into view once it is shown
+    std::size_t waitingRows_ = 0;          // appended, not shown yet
+    QTimer rest_;                          // shows the rows one refresh left waiting
+    std::int64_t scrollTo_ = -1;           // the row to bring into view once it is shown
+    std::optional<std::size_t> selectTo_;  // the record to select once it is shown
 };

@@ -221,12 +221,12 @@ FileEntryRef Worker::takeEntry(Pass& pass) {
         return nullptr;
     }
     FileEntryRef entry = ports_.queue.dequeue();
+    if (entry) {
+        ++pass.filesTaken;
+    }
     if (entry && !ports_.continueProcessing) {
         pass.stopped = true;  // the entry just taken goes with the rest of the queue
         return nullptr;
-    }
-    if (entry) {
-        ++pass.filesTaken;
     }
     if (entry && !pass.started) {
         pass.started = true;
@@ -557,8 +557,9 @@ void Worker::endPass(Pass& pass) {
         return;
     }
     if (pass.stopped || !ports_.continueProcessing) {
-        ports_.queue.dump();
-        ports_.progress.stopped();
+        // Every file taken and not done was dropped, as is everything still queued.
+        const std::uint64_t dropped = pass.filesTaken - pass.job.filesDone;
+        ports_.progress.stopped(dropped + ports_.queue.dump());
     }
     {
         // A Stop that comes after the check above finds no work left to stop.

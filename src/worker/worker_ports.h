@@ -44,8 +44,9 @@ public:
     // The whole job's figures, now and then while a pass works (a few times a second at most,
     // and once more as it ends its last file).
     virtual void jobProgress(const JobFigures& /*figures*/) {}
-    // A Stop has emptied the queue.
-    virtual void stopped() = 0;
+    // A Stop has emptied the queue: `notChecked` files were dropped, those of the queue and
+    // those the pass had taken and not finished.
+    virtual void stopped(std::uint64_t notChecked) = 0;
     // The pass has ended. `openedAny`: it opened at least one file; `started`: it took one.
     virtual void passEnded(bool openedAny, bool started) = 0;
 };

@@ -235,6 +235,19 @@ TEST(Batch, SaveWritesAListThatVerifiesAndReportsAFailedWrite) {
     EXPECT_EQ(again.status, 0);
     EXPECT_TRUE(holds(again.out, countsLine(2, 0, 2, 0, 0)));
 
+    // Files that differ from their list or are missing: stderr says what the saved list holds.
+    dir.write("two", "changed");
+    dir.write("sums.sfv", *contentsOfFile(dir / "sums.sfv") + "\nthree 12345678\n");
+    Outcome changed = tallwick({"--batch", "--save", "new.sfv", "sums.sfv"}, dir.path());
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_TRUE(holds(changed.err,
+                      "tallwick: 1 file differs from its list and 1 is missing. The saved list "
+                      "will hold the differing file's current checksum and leave the missing one "
+                      "out.\n"))
+        << changed.err;
+    Outcome resaved = tallwick({"--batch", "new.sfv"}, dir.path());
+    EXPECT_TRUE(holds(resaved.out, countsLine(2, 0, 2, 0, 0))) << resaved.out;
+
     Outcome failed = tallwick({"--batch", "--save", "no/such/folder/x.sfv", "one"}, dir.path());
     EXPECT_EQ(failed.status, 3);
     EXPECT_TRUE(holds(failed.err, "could not save")) << failed.err;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ struct Case {
     Problem problem;
     std::string checksum;  // when problem is none
     ChecksumAlgorithm algorithm = ChecksumAlgorithm::CRC32;
-    std::size_t digits = 0;  // when the problem is the length
+    std::size_t digits = 0;                                 // when the problem is the length
+    std::optional<ChecksumAlgorithm> named = std::nullopt;  // the algorithm the text names
 };
 
 TEST(ClipboardChecksum, TextGivesOneChecksumOrSaysWhyNot) {
@@ -80,9 +82,37 @@ TEST(ClipboardChecksum, TextGivesOneChecksumOrSaysWhyNot) {
         {"nothing", "", Problem::empty, ""},
         {"only blanks", " \t\r\n\xC2\xA0", Problem::empty, ""},
         {"text", "hello", Problem::notHexadecimal, ""},
-        {"a list line", kMd5 + "  file.iso\n", Problem::notHexadecimal, ""},
+        {"a coreutils line", kMd5 + "  file.iso\n", Problem::none, upper(kMd5),
+         ChecksumAlgorithm::MD5},
+        {"a coreutils line, binary mark", kSha256 + " *disk image.iso", Problem::none,
+         upper(kSha256), ChecksumAlgorithm::SHA256},
+        {"a coreutils line, escaped name", "\\" + kSha1 + "  line\\nbreak", Problem::none,
+         upper(kSha1), ChecksumAlgorithm::SHA1},
+        {"two coreutils lines", kMd5 + "  one.iso\n" + kMd5 + "  two.iso\n",
+         Problem::notHexadecimal, ""},
+        {"a name of digits reads as digits", "deadbeef  cafebabe", Problem::wrongLength, "",
+         ChecksumAlgorithm::CRC32, 16},
+        {"a BSD line", "SHA256 (file.iso) = " + kSha256 + "\n", Problem::none, upper(kSha256),
+         ChecksumAlgorithm::SHA256, 0, ChecksumAlgorithm::SHA256},
+        {"a BSD line, brackets in the name", "md5 (a (1).iso) = " + upper(kMd5), Problem::none,
+         upper(kMd5), ChecksumAlgorithm::MD5, 0, ChecksumAlgorithm::MD5},
+        {"a BSD line of another length", "MD5 (f) = " + kSha1, Problem::otherAlgorithm, "",
+         ChecksumAlgorithm::CRC32, 40, ChecksumAlgorithm::MD5},
+        {"ALGO: HEX", "SHA256: " + kSha256, Problem::none, upper(kSha256),
+         ChecksumAlgorithm::SHA256, 0, ChecksumAlgorithm::SHA256},
+        {"ALGO HEX", "sha256 " + kSha256, Problem::none, upper(kSha256), ChecksumAlgorithm::SHA256,
+         0, ChecksumAlgorithm::SHA256},
+        {"ALGO:HEX in groups", "SHA-512:" + grouped(kSha512, 8, " "), Problem::none, upper(kSha512),
+         ChecksumAlgorithm::SHA512, 0, ChecksumAlgorithm::SHA512},
+        {"CRC-32 : HEX", "CRC-32 : deadbeef", Problem::none, "DEADBEEF", ChecksumAlgorithm::CRC32,
+         0, ChecksumAlgorithm::CRC32},
+        {"ALGO of another length", "SHA256: " + kSha1, Problem::otherAlgorithm, "",
+         ChecksumAlgorithm::CRC32, 40, ChecksumAlgorithm::SHA256},
+        {"ALGO with too few digits", "SHA1: deadbee", Problem::wrongLength, "",
+         ChecksumAlgorithm::CRC32, 7, ChecksumAlgorithm::SHA1},
+        {"no algorithm's word", "Checksum: " + kMd5, Problem::notHexadecimal, ""},
+        {"an algorithm's word alone", "SHA256:\n", Problem::notHexadecimal, ""},
         {"a digit too far", "deadbeeg", Problem::notHexadecimal, ""},
-        {"a labelled checksum", "SHA1: " + kSha1, Problem::notHexadecimal, ""},
         {"too short", "deadbee", Problem::wrongLength, "", ChecksumAlgorithm::CRC32, 7},
         {"one too many", kMd5 + "0", Problem::wrongLength, "", ChecksumAlgorithm::CRC32, 33},
         {"two crc32 values", "deadbeef cafebabe", Problem::wrongLength, "",
@@ -103,9 +133,11 @@ TEST(ClipboardChecksum, TextGivesOneChecksumOrSaysWhyNot) {
             EXPECT_EQ(algorithmForChecksum(got.checksum), c.algorithm);
             EXPECT_EQ(got.digits, c.checksum.size());
         }
-        if (c.problem == Problem::wrongLength || c.problem == Problem::several) {
+        if (c.problem == Problem::wrongLength || c.problem == Problem::several ||
+            c.problem == Problem::otherAlgorithm) {
             EXPECT_EQ(got.digits, c.digits);
         }
+        EXPECT_EQ(got.named, c.named);
     }
 }
 

@@ -78,7 +78,7 @@ public:
     void fileOpened(const std::string&, ChecksumAlgorithm, std::uint64_t) override {}
     void bytesRead(std::uint64_t) override {}
     void jobProgress(const JobFigures& figures) override { told.push_back(figures); }
-    void stopped() override {}
+    void stopped(std::uint64_t /*notChecked*/) override {}
     void passEnded(bool, bool) override {}
     void takeRecord(FileEntryRef) override { ++records; }
     ChecksumAlgorithm chosenAlgorithm() override { return ChecksumAlgorithm::MD5; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +136,12 @@ public:
     void scrollRowToVisible(std::int64_t row) override {
         log_.add("tableView_fileList.scrollRowToVisible " + std::to_string(row));
     }
+    void selectRow(std::size_t row) override {
+        log_.add("tableView_fileList.selectRow " + std::to_string(row));
+        selection = {row};
+    }
+    std::optional<std::vector<std::size_t>> shown;  // while a filter hides rows
+    std::optional<std::vector<std::size_t>> rowsShownByFilter() override { return shown; }
 
 private:
     CallLog& log_;

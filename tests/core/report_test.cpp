@@ -138,6 +138,23 @@ TEST_F(ReportTest, HostileNamesReadBackAsTheirExactFields) {
          crc,
          "",  // not UTF-8: shown as U+FFFD
          {"verified", "latin1-\xEF\xBF\xBD", "/srv", crc, crc, "CRC32", ""}},
+        // A spreadsheet would take these for formulas: they are kept as text by a "'".
+        {"/srv", "=2+5", crc, crc, "", {"verified", "'=2+5", "/srv", crc, crc, "CRC32", ""}},
+        {"/srv",
+         "=HYPERLINK(\"example.org\",\"x\")",
+         crc,
+         crc,
+         "-1",
+         {"verified", "'=HYPERLINK(\"example.org\",\"x\")", "/srv", crc, crc, "CRC32", "'-1"}},
+        {"/srv",
+         "+1",
+         crc,
+         crc,
+         "@SUM(A1)",
+         {"verified", "'+1", "/srv", crc, crc, "CRC32", "'@SUM(A1)"}},
+        {"/srv", "\t=1", crc, crc, "", {"verified", "'\t=1", "/srv", crc, crc, "CRC32", ""}},
+        {"/srv", "\r=1", crc, crc, "", {"verified", "'\r=1", "/srv", crc, crc, "CRC32", ""}},
+        {"/srv", "a=b-c", crc, crc, "", {"verified", "a=b-c", "/srv", crc, crc, "CRC32", ""}},
     };
     std::vector<std::string> wanted = {
         rowLine({"status", "file", "folder", "expected", "result", "algorithm", "reason"})};

@@ -81,6 +81,48 @@ TEST_F(CommandsTest, RemoveWithNothingSelectedAsksBeforeRemovingAll) {
     EXPECT_FALSE(window.button_remove.isEnabled());
 }
 
+// With nothing selected while a filter hides rows, Remove asks to remove the rows shown and
+// takes only those, even when records arrived while it asked; a filter that shows nothing
+// removes nothing.
+TEST_F(CommandsTest, RemoveWhileAFilterHidesRowsTakesOnlyTheRowsShown) {
+    struct Case {
+        std::vector<std::size_t> shown;
+        std::string question;  // "" for none
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        {{1, 3}, "Remove the 2 rows shown?", {"/1", "/3", "/5", "/6"}},
+        {{4}, "Remove the 1 row shown?", {"/1", "/2", "/3", "/4", "/6"}},
+        {{}, "", {"/1", "/2", "/3", "/4", "/5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        tallwick.records.clear();
+        for (const char* name : {"/1", "/2", "/3", "/4", "/5"}) {
+            append(name);
+        }
+        window.log.calls.clear();
+        window.tableView_fileList.selection.clear();
+        window.tableView_fileList.shown = c.shown;
+        tallwick.removeClicked();
+        if (c.question.empty()) {
+            EXPECT_TRUE(window.log.startingWith("sheet.").empty());
+            EXPECT_EQ(paths(), c.left);
+            continue;
+        }
+        EXPECT_EQ(window.log.startingWith("sheet."),
+                  std::vector<std::string>{"sheet.alert Confirm Removal / Remove / Cancel / " +
+                                           c.question});
+        window.sheets.alertEnd(0);  // Cancel
+        EXPECT_EQ(tallwick.records.size(), 5U);
+        tallwick.removeClicked();
+        append("/6");  // arrives while the question waits
+        window.sheets.alertEnd(1);
+        EXPECT_EQ(paths(), c.left);
+        EXPECT_EQ(window.textField_fileCount.stringValue(), std::to_string(c.left.size()));
+    }
+}
+
 TEST_F(CommandsTest, RemoveOnAnEmptyListOnlyRefreshes) {
     tallwick.removeClicked();
     EXPECT_TRUE(window.log.startingWith("sheet.").empty());
@@ -377,9 +419,10 @@ TEST_F(CommandsTest, AFileNamedTwiceByAListBesideItIsCheckedAgainstEachChecksum)
     }
 }
 
-// Compare with Clipboard on one selected row: its file is checked against the copied checksum
-// with the algorithm its length names, whatever the pop-up shows, and the row becomes verified
-// or failed; its old record goes, the other rows keep theirs.
+// Compare with Clipboard on one selected row from a list: its file is checked against the
+// copied checksum with the algorithm its length names, whatever the pop-up shows, in a row of
+// its own; the list's rows stay. Once the record is in, a message tells the outcome with both
+// values and the row is selected.
 TEST_F(CommandsTest, CompareWithClipboardChecksTheSelectedRowAgainstTheCopiedChecksum) {
     struct Case {
         ChecksumAlgorithm algorithm;
@@ -393,46 +436,112 @@ TEST_F(CommandsTest, CompareWithClipboardChecksTheSelectedRowAgainstTheCopiedChe
     };
     window.popUpButton_checksum.titles = {"CRC32", "MD5", "SHA1", "SHA256", "SHA512"};
     const std::string file = dir.write("published.iso", "contents");
-    const std::string other = dir.write("other", "other");
+    dir.write("other", "other");
+    const std::string list = dir.write(
+        "list.sfv", "published.iso " + checksumOf(ChecksumAlgorithm::CRC32, "contents") +
+                        "\nother " + checksumOf(ChecksumAlgorithm::CRC32, "other") + "\n");
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(algorithmTitle(c.algorithm)) + (c.matches ? "" : ", changed"));
+        const std::string name(algorithmName(c.algorithm));
+        SCOPED_TRACE(name + (c.matches ? "" : ", changed"));
         tallwick.records.clear();
         window.popUpButton_checksum.selected = 0;
-        tallwick.processFiles({other, file});
+        tallwick.processFiles({list});
         runPasses();
         ASSERT_EQ(tallwick.records.size(), 2U);
-        const FileEntryRef untouched =
-            tallwick.records[0]->filepath() == other ? tallwick.records[0] : tallwick.records[1];
-        window.tableView_fileList.selection = {untouched == tallwick.records[0] ? 1U : 0U};
+        const std::vector<FileEntryRef> listed(tallwick.records.begin(), tallwick.records.end());
+        window.tableView_fileList.selection = {listed[0]->filepath() == file ? 0U : 1U};
         const std::string digest = checksumOf(c.algorithm, c.matches ? "contents" : "changed");
+        const std::string computed = checksumOf(c.algorithm, "contents");
         // Another algorithm in the pop-up: the copied checksum's length decides.
         window.popUpButton_checksum.selected =
             c.algorithm == ChecksumAlgorithm::MD5 ? 2 : static_cast<int>(ChecksumAlgorithm::MD5);
+        window.log.calls.clear();
         tallwick.compareWithClipboard(" " + lowercaseString(digest) + "\n");
+        EXPECT_TRUE(window.log.startingWith("sheet.").empty());  // not before the record is in
         runPasses();
-        EXPECT_TRUE(window.log.startingWith("sheet.").empty());
-        ASSERT_EQ(tallwick.records.size(), 2U);
-        EXPECT_EQ(tallwick.records[0], untouched);
-        const TWFileEntry& compared = *tallwick.records[1];
+        ASSERT_EQ(tallwick.records.size(), 3U);
+        EXPECT_EQ(tallwick.records[0], listed[0]);
+        EXPECT_EQ(tallwick.records[1], listed[1]);
+        const TWFileEntry& compared = *tallwick.records[2];
         EXPECT_EQ(compared.filepath(), file);
         EXPECT_EQ(compared.expected(), digest);
-        EXPECT_EQ(compared.result(), checksumOf(c.algorithm, "contents"));
+        EXPECT_EQ(compared.result(), computed);
         EXPECT_EQ(classify(compared), c.matches ? RecordState::verified : RecordState::failed);
         EXPECT_EQ(compared.reason(), "Compared with the checksum from the clipboard");
-        EXPECT_EQ(counters(), c.matches ? "2 1 1 0 0" : "2 1 0 1 0");
+        EXPECT_EQ(window.log.startingWith("sheet."),
+                  std::vector<std::string>{
+                      "sheet.message The file " +
+                      std::string(c.matches ? "matches" : "does not match") + " the " + name +
+                      " checksum from the clipboard / published.iso\nExpected (from the "
+                      "clipboard): " +
+                      digest + "\nComputed: " + computed});
+        EXPECT_EQ(window.log.startingWith("tableView_fileList.selectRow"),
+                  std::vector<std::string>{"tableView_fileList.selectRow 2"});
     }
 }
 
-// A row whose file went away since becomes an error against the copied checksum.
+// A row with no reference of its own (a file checksummed alone holds no expected value, a
+// compared one the clipboard's) is replaced by the comparison, in a sorted table too: the
+// row that comes is the one selected.
+TEST_F(CommandsTest, CompareWithClipboardReplacesARowWithoutAReference) {
+    const std::string file = dir.write("alone.bin", "contents");
+    const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "contents");
+    append(dir / "z-listed", "0000000A", "0000000A");
+    append(file, "", crc);
+    tallwick.didClickTableColumn("filepath");
+    tallwick.didClickTableColumn("filepath");  // descending: z-listed, alone.bin
+    for (const std::string& clipboard : {std::string("DEADBEEF"), crc}) {
+        SCOPED_TRACE(clipboard);
+        ASSERT_EQ(paths(), (std::vector<std::string>{dir / "z-listed", file}));
+        window.tableView_fileList.selection = {1};
+        window.log.calls.clear();
+        tallwick.compareWithClipboard(clipboard);
+        runPasses();
+        ASSERT_EQ(paths(), (std::vector<std::string>{dir / "z-listed", file}));
+        EXPECT_EQ(tallwick.records[1]->expected(), clipboard);
+        EXPECT_EQ(window.log.startingWith("tableView_fileList.selectRow"),
+                  std::vector<std::string>{"tableView_fileList.selectRow 1"});
+        EXPECT_EQ(window.log.startingWith("sheet.message").size(), 1U);
+    }
+    EXPECT_EQ(window.log.startingWith("sheet.message").front(),
+              "sheet.message The file matches the CRC-32 checksum from the clipboard / "
+              "alone.bin\nExpected (from the clipboard): " +
+                  crc + "\nComputed: " + crc);
+}
+
+// A row whose file went away since: an error row against the copied checksum, and a message
+// that says why it could not be compared.
 TEST_F(CommandsTest, CompareWithClipboardOnARowWhoseFileIsGoneGivesAnErrorRow) {
     append(dir / "gone", "E", "E");
     window.tableView_fileList.selection = {0};
-    tallwick.compareWithClipboard("DEADBEEF");
+    tallwick.compareWithClipboard("SHA1: " + checksumOf(ChecksumAlgorithm::SHA1, "x"));
     runPasses();
-    ASSERT_EQ(tallwick.records.size(), 1U);
-    EXPECT_EQ(tallwick.records[0]->expected(), "DEADBEEF");
-    EXPECT_EQ(tallwick.records[0]->result(), "Missing");
-    EXPECT_EQ(counters(), "1 0 0 0 1");
+    ASSERT_EQ(tallwick.records.size(), 2U);  // the listed row stays
+    EXPECT_EQ(tallwick.records[1]->expected(), checksumOf(ChecksumAlgorithm::SHA1, "x"));
+    EXPECT_EQ(tallwick.records[1]->result(), "Missing");
+    EXPECT_EQ(window.log.startingWith("sheet.message"),
+              std::vector<std::string>{
+                  "sheet.message The file could not be compared with the SHA-1 checksum from the "
+                  "clipboard / gone: No such file or directory\nExpected (from the clipboard): " +
+                  checksumOf(ChecksumAlgorithm::SHA1, "x")});
+}
+
+// A Stop drops the comparison with the rest: no message comes for it later.
+TEST_F(CommandsTest, CompareWithClipboardForgetsAComparisonAStopDropped) {
+    const std::string file = dir.write("file", "contents");
+    const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "contents");
+    window.tableView_fileList.selection = {};
+    tallwick.compareWithClipboard(crc);
+    window.sheets.openEnd(1, {file});
+    window.tableView_fileList.onRowsInserted = [this] { tallwick.stopClicked(); };
+    tallwick.processFiles({dir.write("before", "b")});  // taken first, then the Stop
+    runPasses();
+    window.tableView_fileList.onRowsInserted = nullptr;
+    EXPECT_EQ(paths(), std::vector<std::string>{dir / "before"});
+    tallwick.pendingFiles->enqueue(TWFileEntry::make(images::pending(), file, crc, ""));
+    runPasses();  // the same file and checksum, from elsewhere: no comparison of the user's
+    EXPECT_EQ(tallwick.records.size(), 2U);
+    EXPECT_TRUE(window.log.startingWith("sheet.message").empty());
 }
 
 // Without one selected row the open panel asks for one file (no folders); the file chosen gets
@@ -495,6 +604,14 @@ TEST_F(CommandsTest, CompareWithClipboardTellsWhatToCopyWhenItHoldsNoOneChecksum
         {md5 + "\n" + md5,
          "The clipboard holds more than one checksum / Only one file's checksum can be compared "
          "at a time. " +
+             whatToCopy},
+        {"SHA256: " + checksumOf(ChecksumAlgorithm::SHA1, "x"),
+         "The clipboard's checksum is not of the algorithm it names / It is called SHA-256, but "
+         "its 40 hexadecimal digits are the length of a SHA-1 checksum. " +
+             whatToCopy},
+        {"SHA1 (x.iso) = " + md5,
+         "The clipboard's checksum is not of the algorithm it names / It is called SHA-1, but "
+         "its 32 hexadecimal digits are the length of an MD5 checksum. " +
              whatToCopy},
     };
     append("/a");
@@ -579,7 +696,8 @@ TEST_F(CommandsTest, SaveWritesTheListAndTellsOfFailures) {
     append(dir / "first.bin", "0000000A", "0000000A");
     append("/y/gone", "12345678", "Missing");
     tallwick.saveClicked();
-    EXPECT_EQ(window.log.startingWith("sheet."),
+    window.sheets.alertEnd(1);  // Save, though a file is missing
+    EXPECT_EQ(window.log.startingWith("sheet.save"),
               std::vector<std::string>{"sheet.save Save / Save / sfv"});
     window.sheets.saveEnd(1, dir / "out", 0);  // the extension is added
     std::optional<std::string> saved = contentsOfFile(dir / "out.sfv");
@@ -588,10 +706,72 @@ TEST_F(CommandsTest, SaveWritesTheListAndTellsOfFailures) {
                           " on Mac OS X\nfirst.bin 0000000A");
 
     tallwick.saveClicked();
+    window.sheets.alertEnd(1);
     window.sheets.saveEnd(1, dir / "no-such-folder/list.sfv", 0);
     const std::vector<std::string> messages = window.log.startingWith("sheet.message");
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_EQ(messages[0].rfind("sheet.message The list could not be saved / ", 0), 0U);
+}
+
+// Files that differ from their list or are missing: Save says first what the saved list will
+// make of them, in the clauses that apply, and saves only when told to.
+TEST_F(CommandsTest, SaveAsksFirstWhenFilesDifferOrAreMissing) {
+    struct Case {
+        int differing;
+        int missing;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {1, 0,
+         "1 file differs from its list. The saved list will hold the differing file's current "
+         "checksum."},
+        {2, 0,
+         "2 files differ from their list. The saved list will hold the differing files' current "
+         "checksums."},
+        {0, 1, "1 file is missing. The saved list will leave the missing one out."},
+        {0, 3, "3 files are missing. The saved list will leave the missing ones out."},
+        {2, 1,
+         "2 files differ from their list and 1 is missing. The saved list will hold the "
+         "differing files' current checksums and leave the missing one out."},
+        {1, 2,
+         "1 file differs from its list and 2 are missing. The saved list will hold the "
+         "differing file's current checksum and leave the missing ones out."},
+    };
+    for (std::size_t at = 0; at < cases.size(); ++at) {
+        const Case& c = cases[at];
+        SCOPED_TRACE(c.message);
+        tallwick.records.clear();
+        append(dir / "same.bin", "0000000A", "0000000A");
+        for (int i = 0; i < c.differing; ++i) {
+            append(dir / ("changed" + std::to_string(i)), "0000000B", "0000000C");
+        }
+        for (int i = 0; i < c.missing; ++i) {
+            append(dir / ("gone" + std::to_string(i)), "0000000D", "Missing");
+        }
+        window.log.calls.clear();
+        window.sheets.saveEnd = nullptr;
+        tallwick.saveClicked();
+        EXPECT_EQ(
+            window.log.startingWith("sheet."),
+            std::vector<std::string>{
+                "sheet.alert Save the list as the files are now? / Save / Cancel / " + c.message});
+        window.sheets.alertEnd(0);  // Cancel: no panel, nothing saved
+        EXPECT_EQ(window.log.startingWith("sheet.").size(), 1U);
+        EXPECT_FALSE(window.sheets.saveEnd);
+
+        tallwick.saveClicked();
+        window.sheets.alertEnd(1);
+        ASSERT_TRUE(window.sheets.saveEnd);
+        const std::string list = dir / ("list" + std::to_string(at) + ".sfv");
+        window.sheets.saveEnd(1, list, 0);
+        const std::string saved = contentsOfFile(list).value_or("");
+        EXPECT_NE(saved.find("same.bin 0000000A"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("gone"), std::string::npos) << saved;
+        for (int i = 0; i < c.differing; ++i) {
+            EXPECT_NE(saved.find("changed" + std::to_string(i) + " 0000000C"), std::string::npos)
+                << saved;
+        }
+    }
 }
 
 TEST_F(CommandsTest, SaveOffersEachListFormatAndTellsOfOtherAlgorithms) {

@@ -202,6 +202,11 @@ TEST(WorkerPool, AStopAtAnyMomentDropsExactlyTheUnfinishedFiles) {
             << " is " << firstDifference.first->path << " " << firstDifference.first->result
             << ", one thread gives " << firstDifference.second->path << " "
             << firstDifference.second->result;
+        // The status line counts the files the Stop dropped: all the others.
+        const std::string status = window.textField_status.stringValue();
+        if (status.starts_with("Stopped: ")) {
+            EXPECT_EQ(std::stoul(status.substr(9)) + rows.size(), all.size()) << status;
+        }
     }
 }
 

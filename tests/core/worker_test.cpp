@@ -55,6 +55,14 @@ protected:
         EXPECT_TRUE(window.progressBar_progress.isHidden());
         EXPECT_TRUE(window.textField_status.isHidden());
     }
+    // What a Stop leaves: the display idle but for the status line, which says what it dropped.
+    void expectStopped(const std::string& status) const {
+        EXPECT_FALSE(window.button_stop.isEnabled());
+        EXPECT_TRUE(window.popUpButton_checksum.isEnabled());
+        EXPECT_TRUE(window.progressBar_progress.isHidden());
+        EXPECT_FALSE(window.textField_status.isHidden());
+        EXPECT_EQ(window.textField_status.stringValue(), status);
+    }
 
     TempDir dir;
     RecordingWindow window;
@@ -204,7 +212,7 @@ TEST_F(WorkerTest, StopInTheMiddleOfAFileDropsItAndTheQueue) {
     // Two pieces were fed; the third, read after the Stop, was not.
     EXPECT_EQ(window.log.startingWith("progressBar_progress.setDoubleValue 3072").size(), 0U);
     EXPECT_EQ(window.log.startingWith("progressBar_progress.setDoubleValue 2048").size(), 1U);
-    expectIdle();
+    expectStopped("Stopped: 2 files were not checked");  // the file at work and the one queued
     EXPECT_EQ(counters(), (std::vector<std::string>{"0", "0", "0", "0", "0"}));
 
     enqueue(waiting);  // a file added afterwards is checksummed as usual
@@ -223,7 +231,7 @@ TEST_F(WorkerTest, StopAfterTheLastReadLeavesNoRecord) {
     EXPECT_TRUE(tallwick.records.empty());
     EXPECT_EQ(window.log.startingWith("progressBar_progress.setDoubleValue 3000").size(), 1U);
     EXPECT_TRUE(tallwick.continueProcessing);
-    expectIdle();
+    expectStopped("Stopped: 1 file was not checked");
 }
 
 TEST_F(WorkerTest, StopBetweenTwoFilesDropsTheNextEntry) {
@@ -237,7 +245,7 @@ TEST_F(WorkerTest, StopBetweenTwoFilesDropsTheNextEntry) {
     EXPECT_EQ(tallwick.records[0]->filepath(), first);
     EXPECT_EQ(tallwick.pendingFiles->count(), 0U);
     EXPECT_TRUE(tallwick.continueProcessing);
-    expectIdle();
+    expectStopped("Stopped: 1 file was not checked");  // the second, taken as the Stop came
 }
 
 TEST_F(WorkerTest, StopWhileIdleDropsNothingAddedAfterwards) {

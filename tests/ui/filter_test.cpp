@@ -310,6 +310,7 @@ private slots:
         QCOMPARE(app.shown(), QStringList{"Alpha.jpg"});
 
         const std::string target = files_.path().toStdString() + "/whole";
+        app.window.sheets().answerNext({1, {}});  // Save, though files differ or are missing
         app.window.sheets().answerNext({1, {target}});
         app.window.sheets().answerNext({1, {}});  // what was left out: the missing file
         app.tallwick->saveClicked();

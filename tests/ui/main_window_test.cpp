@@ -211,6 +211,28 @@ private slots:
         QCOMPARE(app.window.sheets().asked.size(), std::size_t{2});
     }
 
+    // With a filter hiding rows, Remove without a selection asks to remove the rows shown
+    // and takes only those; the hidden rows stay.
+    void removeWhileFilteredTakesOnlyTheRowsShown() {
+        App app;
+        app.append("/f/keep-1.bin", "A", "A");
+        app.append("/f/drop-1.bin", "A", "B");
+        app.append("/f/keep-2.bin", "A", "B");
+        app.append("/f/drop-2.bin", "A", "A");
+        QTest::keyClicks(app.find<QLineEdit>("searchField_filterName"), QStringLiteral("DROP"));
+        QCOMPARE(app.rows(), 2);
+        app.window.tableView()->selectionModel()->clearSelection();
+        app.window.sheets().answerNext({1, {}});
+        app.click("button_remove");
+        QTRY_COMPARE(app.window.sheets().asked.size(), std::size_t{1});
+        QCOMPARE(app.window.sheets().asked[0].title, std::string("Confirm Removal"));
+        QCOMPARE(app.window.sheets().asked[0].message, std::string("Remove the 2 rows shown?"));
+        QTRY_COMPARE(app.paths(), (std::vector<std::string>{"/f/keep-1.bin", "/f/keep-2.bin"}));
+        QCOMPARE(app.rows(), 0);
+        app.find<QLineEdit>("searchField_filterName")->clear();
+        QCOMPARE(app.rows(), 2);
+    }
+
     void recalculateAfterAListLeavesTwoComputedRows() {
         App app;
         writeFile(files_.path(), "r/good", "good");
@@ -537,9 +559,11 @@ private slots:
         QVERIFY(!failed->isEnabled());
     }
 
-    // Edit > Compare with Clipboard (Ctrl+Shift+V): the selected row is checked against the
-    // copied checksum with the algorithm its length names, the pop-up left as it is; without
-    // one selected row the open panel asks for the file; another text gets a message sheet.
+    // Edit > Compare with Clipboard (Ctrl+Shift+V): the selected row's file is checked against
+    // the copied checksum with the algorithm its length names, the pop-up left as it is, in a
+    // row of its own beside the list's; a message tells the outcome with both values and the
+    // row is selected. Without one selected row the open panel asks for the file; another text
+    // gets a message sheet.
     void editMenuComparesWithTheClipboard() {
         App app;
         QAction* compare = app.find<QAction>("action_compareWithClipboard");
@@ -547,42 +571,93 @@ private slots:
         QVERIFY(app.find<QMenu>("menu_edit")->actions().contains(compare));
         QVERIFY(compare->text().contains(QLatin1Char('&')));
         QCOMPARE(compare->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+V")));
-        const std::string file = writeFile(files_.path(), "compare/image.iso", "contents");
+        writeFile(files_.path(), "compare/image.iso", "contents");
         const std::string other = writeFile(files_.path(), "compare/other.iso", "other");
-        app.tallwick->openFile(file);
-        QTRY_COMPARE(app.counters(), QStringLiteral("1 1 0 0 0"));
+        const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "contents");
+        const std::string list =
+            writeFile(files_.path(), "compare/list.sfv", "image.iso " + crc + "\n");
+        app.tallwick->processFiles({list});
+        QTRY_COMPARE(app.counters(), QStringLiteral("1 0 1 0 0"));
         app.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app.window));
         app.select({0});
         const std::string sha256 = checksumOf(ChecksumAlgorithm::SHA256, "contents");
         QApplication::clipboard()->setText(QString::fromStdString(lowercaseString(sha256)) +
                                            QLatin1Char('\n'));
+        app.window.sheets().answerNext({1, {}});  // the outcome's message
         QTest::keyClick(&app.window, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-        QTRY_COMPARE(app.cell(0, 3), QString::fromStdString(sha256));
-        QCOMPARE(app.cell(0, 2), QString::fromStdString(sha256));
-        QCOMPARE(app.counters(), QStringLiteral("1 0 1 0 0"));
+        QTRY_COMPARE(app.rows(), 2);
+        QCOMPARE(app.cell(0, 2), QString::fromStdString(crc));  // the list's row stays
+        QCOMPARE(app.cell(1, 2), QString::fromStdString(sha256));
+        QCOMPARE(app.cell(1, 3), QString::fromStdString(sha256));
+        QTRY_COMPARE(app.window.sheets().asked.size(), std::size_t{1});
+        QCOMPARE(app.window.sheets().asked[0].kind, std::string("message"));
+        QCOMPARE(app.window.sheets().asked[0].title,
+                 std::string("The file matches the SHA-256 checksum from the clipboard"));
+        QCOMPARE(app.window.sheets().asked[0].message,
+                 "image.iso\nExpected (from the clipboard): " + sha256 + "\nComputed: " + sha256);
+        QTRY_COMPARE(app.window.tableView()->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(app.window.tableView()->selectionModel()->selectedRows()[0].row(), 1);
+        QCOMPARE(app.counters(), QStringLiteral("2 0 2 0 0"));
         QCOMPARE(app.find<QComboBox>("popUpButton_checksum")->currentText(),
                  QStringLiteral("CRC32"));
 
         QApplication::clipboard()->setText(QStringLiteral("see the download page"));
+        app.window.sheets().answerNext({1, {}});
         compare->trigger();
-        QTRY_COMPARE(app.window.sheets().asked.size(), std::size_t{1});
-        QCOMPARE(app.window.sheets().asked[0].kind, std::string("message"));
-        QCOMPARE(app.window.sheets().asked[0].title,
+        QTRY_COMPARE(app.window.sheets().asked.size(), std::size_t{2});
+        QCOMPARE(app.window.sheets().asked[1].kind, std::string("message"));
+        QCOMPARE(app.window.sheets().asked[1].title,
                  std::string("The clipboard holds no checksum"));
 
         app.select({});
-        QApplication::clipboard()->setText(QStringLiteral("DE AD BE EF"));
+        QApplication::clipboard()->setText(QStringLiteral("CRC32: DE AD BE EF"));
         app.window.sheets().answerNext({1, {other}});
+        app.window.sheets().answerNext({1, {}});
         compare->trigger();
-        QTRY_COMPARE(app.rows(), 2);
-        QCOMPARE(app.window.sheets().asked.size(), std::size_t{2});
-        QCOMPARE(app.window.sheets().asked[1].kind, std::string("open"));
+        QTRY_COMPARE(app.rows(), 3);
+        QTRY_COMPARE(app.window.sheets().asked.size(), std::size_t{4});
+        QCOMPARE(app.window.sheets().asked[2].kind, std::string("open"));
+        QCOMPARE(app.window.sheets().asked[3].title,
+                 std::string("The file does not match the CRC-32 checksum from the clipboard"));
         QCOMPARE(app.paths().back(), other);
-        QCOMPARE(app.cell(1, 2), QStringLiteral("DEADBEEF"));
-        QCOMPARE(app.cell(1, 3),
+        QCOMPARE(app.cell(2, 2), QStringLiteral("DEADBEEF"));
+        QCOMPARE(app.cell(2, 3),
                  QString::fromStdString(checksumOf(ChecksumAlgorithm::CRC32, "other")));
-        QCOMPARE(app.counters(), QStringLiteral("2 0 1 1 0"));
+        QCOMPARE(app.counters(), QStringLiteral("3 0 2 1 0"));
+    }
+
+    // In a sorted table scrolled away from its end, the compared row is selected and brought
+    // into view once it comes.
+    void comparedRowIsSelectedAndShownInASortedTable() {
+        App app;
+        std::string list;
+        for (int i = 0; i < 80; ++i) {
+            const std::string name = "f" + std::to_string(100 + i);
+            writeFile(files_.path(), "sorted/" + name, name);
+            list += name + " " + checksumOf(ChecksumAlgorithm::CRC32, name) + "\n";
+        }
+        app.tallwick->processFiles({writeFile(files_.path(), "sorted/list.sfv", list)});
+        QTRY_COMPARE(app.rows(), 80);
+        app.tallwick->didClickTableColumn("filepath");
+        app.tallwick->didClickTableColumn("filepath");  // descending
+        QCOMPARE(app.cell(0, 1), QStringLiteral("f179"));
+        QTableView* view = app.window.tableView();
+        view->scrollToTop();
+        app.select({0});
+        QApplication::clipboard()->setText(
+            QString::fromStdString(checksumOf(ChecksumAlgorithm::MD5, "f179")));
+        app.window.sheets().answerNext({1, {}});
+        app.find<QAction>("action_compareWithClipboard")->trigger();
+        QTRY_COMPARE(app.rows(), 81);
+        QTRY_COMPARE(view->selectionModel()->selectedRows().size(), 1);
+        const QModelIndex selected = view->selectionModel()->selectedRows()[0];
+        QCOMPARE(app.window.tableModel()->recordAt(selected.row()), std::size_t{80});
+        QCOMPARE(app.cell(selected.row(), 1), QStringLiteral("f179"));
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(view->viewport()->rect().intersects(view->visualRect(selected)));
+        QCOMPARE(app.window.sheets().asked.back().title,
+                 std::string("The file matches the MD5 checksum from the clipboard"));
     }
 
     // File > Export Report: enabled for a list; asks where through the save panel and writes
@@ -1247,6 +1322,30 @@ private slots:
         const QModelIndexList selected = app.window.tableView()->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected[0].row(), 0);
+    }
+
+    // With a file missing, Save first asks in a box of two buttons; Save goes on to the panel.
+    void saveAsksFirstWhenAFileIsMissing() {
+        App app;
+        app.append("/x/first.bin", "0000000A", "0000000A");
+        app.append("/x/gone.bin", "0000000B", "Missing");
+        app.click("button_save");
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = app.window.findChild<QMessageBox*>()) != nullptr);
+        QCOMPARE(box->text(), QStringLiteral("1 file is missing. The saved list will leave the "
+                                             "missing one out."));
+        QStringList buttons;
+        for (QAbstractButton* button : box->buttons()) {
+            buttons.append(button->text());
+        }
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Save")}));
+        QVERIFY(app.window.findChild<QFileDialog*>() == nullptr);
+        box->defaultButton()->click();
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = app.window.findChild<QFileDialog*>()) != nullptr);
+        dialog->reject();
+        QTRY_VERIFY(app.window.findChild<QFileDialog*>() == nullptr);
     }
 
     void saveWritesTheListAndShowsAFailure() {
