@@ -1,5 +1,6 @@
 #include "controller/job_progress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -48,16 +49,31 @@ std::string timeLeftText(double seconds) {
     return counted(std::llround(seconds / 3600), "hour", "hours");
 }
 
+namespace {
+
+// The part of the job done: by bytes when every file's size is known and there are bytes to
+// go by, else by files.
+double fractionDone(const JobFigures& figures) {
+    if (figures.filesSized >= figures.filesQueued && figures.bytesKnown > 0) {
+        return std::min(
+            static_cast<double>(figures.bytesDone) / static_cast<double>(figures.bytesKnown), 1.0);
+    }
+    return static_cast<double>(figures.filesDone) /
+           static_cast<double>(
+               std::max<std::uint64_t>({figures.filesQueued, figures.filesDone, std::uint64_t{1}}));
+}
+
+}  // namespace
+
+int JobProgress::percentDone(const JobFigures& figures) {
+    return static_cast<int>(std::floor(fractionDone(figures) * 100));
+}
+
 std::optional<double> JobProgress::estimateLeft(const JobFigures& figures) const {
     if (figures.seconds < kSettlingSeconds || figures.filesDone == 0) {
         return std::nullopt;
     }
-    // By bytes when every file's size is known and there are bytes to go by, else by files.
-    double fraction = static_cast<double>(figures.filesDone) /
-                      static_cast<double>(std::max(figures.filesQueued, figures.filesDone));
-    if (figures.filesSized >= figures.filesQueued && figures.bytesKnown > 0) {
-        fraction = static_cast<double>(figures.bytesDone) / static_cast<double>(figures.bytesKnown);
-    }
+    const double fraction = fractionDone(figures);
     if (fraction <= 0) {
         return std::nullopt;
     }
@@ -76,7 +92,14 @@ std::string JobProgress::update(const JobFigures& figures) {
     if (figures.bytesKnown > 0) {
         line += ", " + sizeText(figures.bytesDone) + " of " + sizeText(figures.bytesKnown);
     }
-    if (smoothedLeft_ && figures.filesDone < figures.filesQueued) {
+    const bool working = figures.filesDone < figures.filesQueued;
+    if (working && figures.bytesKnown > 0 && figures.seconds >= kSettlingSeconds) {
+        line += ", " +
+                sizeText(static_cast<std::uint64_t>(static_cast<double>(figures.bytesDone) /
+                                                    figures.seconds)) +
+                "/s";
+    }
+    if (smoothedLeft_ && working) {
         line += ", " + timeLeftText(*smoothedLeft_);
     }
     return line;

@@ -7,7 +7,8 @@
 
 // The line that tells how far the whole job has come: files done of files queued, bytes done
 // of bytes known, and once the pace has settled, about how long is left:
-//   "12 of 40 files, 1.2 of 3.4 GB, about 20 seconds left"
+//   "12 of 40 files, 1.2 of 3.4 GB, 84.0 MB/s, about 20 seconds left"
+// (the speed, bytes read a second since the job began, once the pace has settled).
 class JobProgress {
 public:
     // The job's latest figures; returns the line to show.
@@ -16,6 +17,9 @@ public:
     void reset() { smoothedLeft_.reset(); }
     // Seconds left as last estimated, when there is an estimate.
     std::optional<double> secondsLeft() const { return smoothedLeft_; }
+    // How much of the job is done, 0 to 100: by bytes when every file's size is known, else
+    // by files.
+    static int percentDone(const JobFigures& figures);
 
     // No time is told before this many seconds of work: the pace is not known yet.
     static constexpr double kSettlingSeconds = 2.0;

@@ -79,6 +79,9 @@ public:
     virtual void installStatusCell() = 0;        // the status column draws images
     virtual void registerForDraggedTypes() = 0;  // file lists may be dropped on the table
     virtual void showMainWindow() = 0;           // centred, key window, in front
+    // How far the job has come, in per cent, at the head of the window's title ("42% –
+    // Tallwick"), or none once it is over. A front end without a title shows nothing.
+    virtual void showProgressInTitle(std::optional<int> percent) { (void)percent; }
 };
 
 // The controller's outlets. A front end fills in the controls it has; every pointer the

@@ -53,6 +53,7 @@ void TWTallwick::showJobProgress(const JobFigures& figures) {
         return;
     }
     textField_jobProgress->setStringValue(jobProgress_.update(figures));
+    window_main->showProgressInTitle(JobProgress::percentDone(figures));
     if (textField_jobProgress->isHidden()) {
         textField_jobProgress->setHidden(false);
     }
@@ -60,6 +61,7 @@ void TWTallwick::showJobProgress(const JobFigures& figures) {
 
 void TWTallwick::endJobProgress() {
     jobProgress_.reset();
+    window_main->showProgressInTitle(std::nullopt);
     if (textField_jobProgress != nullptr && !textField_jobProgress->isHidden()) {
         textField_jobProgress->setStringValue("");
         textField_jobProgress->setHidden(true);

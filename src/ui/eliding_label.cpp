@@ -12,8 +12,32 @@ ElidingLabel::ElidingLabel(QWidget* parent) : QLabel(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
+void ElidingLabel::setDroppableParts(const QString& separator, const QStringList& dropFirst) {
+    separator_ = separator;
+    dropFirst_ = dropFirst;
+    update();
+}
+
 QString ElidingLabel::shownText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+    const int room = contentsRect().width();
+    const QFontMetrics metrics = fontMetrics();
+    QString shown = text();
+    if (!separator_.isEmpty() && metrics.horizontalAdvance(shown) > room) {
+        QStringList parts = shown.split(separator_);
+        for (const QString& marker : dropFirst_) {
+            for (qsizetype part = 1; part < parts.size(); ++part) {
+                if (parts[part].contains(marker)) {
+                    parts.removeAt(part);
+                    break;
+                }
+            }
+            shown = parts.join(separator_);
+            if (metrics.horizontalAdvance(shown) <= room) {
+                return shown;
+            }
+        }
+    }
+    return metrics.elidedText(shown, Qt::ElideMiddle, room);
 }
 
 QSize ElidingLabel::sizeHint() const {

@@ -233,9 +233,13 @@ void TWMainWindow::buildWidgets() {
     textField_status->setObjectName(QStringLiteral("textField_status"));
     textField_status->setHidden(true);
     // How far the whole job has come: files and bytes done, and the time left.
-    textField_jobProgress = new ElidingLabel;
+    auto* jobLine = new ElidingLabel;
+    textField_jobProgress = jobLine;
     textField_jobProgress->setObjectName(QStringLiteral("textField_jobProgress"));
     textField_jobProgress->setAccessibleName(tr("Overall progress"));
+    // Narrow, the line drops the speed, then the bytes, then the time left, before it cuts.
+    jobLine->setDroppableParts(QStringLiteral(", "), {QStringLiteral("/s"), QStringLiteral(" of "),
+                                                      QStringLiteral("left")});
     textField_jobProgress->setHidden(true);
     progressBar_progress = new QProgressBar;
     progressBar_progress->setObjectName(QStringLiteral("progressBar_progress"));
@@ -604,6 +608,13 @@ void TWMainWindow::printDocument() {
     printDialog_->setOption(QAbstractPrintDialog::PrintSelection, false);
     connect(printDialog_, &QDialog::accepted, this, [this] { printFileList(printer_.get()); });
     printDialog_->open();
+}
+
+void TWMainWindow::showProgressInTitle(std::optional<int> percent) {
+    const QString title = percent ? tr("%1% – Tallwick").arg(*percent) : QStringLiteral("Tallwick");
+    if (windowTitle() != title) {
+        setWindowTitle(title);
+    }
 }
 
 void TWMainWindow::installStatusCell() {

@@ -43,6 +43,7 @@ public:
     // Start-up steps of the window.
     void setup_toolbar() override;
     void installStatusCell() override;
+    void showProgressInTitle(std::optional<int> percent) override;
     void registerForDraggedTypes() override;
     void showMainWindow() override;
 

@@ -47,8 +47,8 @@ TEST(JobProgress, TellsTimeLeftOnlyOnceThePaceIsKnown) {
     EXPECT_EQ(progress.update(f), "1 of 4 files, 1.0 KB of 4.0 KB");  // too early to tell
     f.seconds = 2.0;
     f.bytesDone = 2000;
-    // By bytes: half done in 2 s, so 2 s to go.
-    EXPECT_EQ(progress.update(f), "1 of 4 files, 2.0 KB of 4.0 KB, about 2 seconds left");
+    // By bytes: half done in 2 s, so 2 s to go, at 1 KB a second.
+    EXPECT_EQ(progress.update(f), "1 of 4 files, 2.0 KB of 4.0 KB, 1.0 KB/s, about 2 seconds left");
     ASSERT_TRUE(progress.secondsLeft());
     EXPECT_DOUBLE_EQ(*progress.secondsLeft(), 2.0);
     // A jump in pace moves the estimate only part of the way.
@@ -70,6 +70,28 @@ TEST(JobProgress, TellsTimeLeftOnlyOnceThePaceIsKnown) {
     byFiles.filesDone = 40;
     EXPECT_EQ(progress.update(byFiles), "40 of 40 files, 100 bytes of 120 bytes");
     EXPECT_EQ(JobProgress().update({.filesDone = 0, .filesQueued = 1}), "0 of 1 file");
+}
+
+// The per cent the window's title shows: by bytes while every size is known, else by files;
+// never past 100, and 0 for a job that has nothing yet.
+TEST(JobProgress, PercentDoneGoesByBytesOrElseByFiles) {
+    struct Case {
+        JobFigures figures;
+        int percent;
+    };
+    const Case cases[] = {
+        {{.filesDone = 1, .filesQueued = 4, .filesSized = 4, .bytesDone = 420, .bytesKnown = 1000},
+         42},
+        {{.filesDone = 1, .filesQueued = 4, .filesSized = 2, .bytesDone = 990, .bytesKnown = 1000},
+         25},
+        {{.filesDone = 3, .filesQueued = 3, .filesSized = 3, .bytesDone = 0, .bytesKnown = 0}, 100},
+        {{.filesDone = 2, .filesQueued = 2, .filesSized = 2, .bytesDone = 9, .bytesKnown = 5}, 100},
+        {{}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JobProgress::percentDone(c.figures), c.percent)
+            << c.figures.bytesDone << " / " << c.figures.filesDone;
+    }
 }
 
 class FiguresSink : public ProgressSink, public RecordSink, public AlgorithmSource {

@@ -801,6 +801,44 @@ private slots:
         QCOMPARE(table->currentIndex().row(), 2);
     }
 
+    // While a job works, the title leads with its per cent; the job's line, when the window is
+    // narrow, drops whole parts (the speed, then the bytes, then the time left) before it cuts
+    // one in the middle.
+    void theJobsPaceShowsInTheTitleAndTheLineDropsWholeParts() {
+        App app;
+        const JobFigures figures{.filesDone = 12,
+                                 .filesQueued = 40,
+                                 .filesSized = 40,
+                                 .bytesDone = 1'200'000'000,
+                                 .bytesKnown = 3'400'000'000,
+                                 .seconds = 14.3};
+        app.tallwick->showJobProgress(figures);
+        app.window.refreshDisplay();
+        QCOMPARE(app.window.windowTitle(), QStringLiteral("35% – Tallwick"));
+        auto* line = app.find<ElidingLabel>("textField_jobProgress");
+        QVERIFY(line != nullptr);
+        const QString files = QStringLiteral("12 of 40 files");
+        const QString bytes = QStringLiteral("1.2 GB of 3.4 GB");
+        const QString speed = QStringLiteral("83.9 MB/s");
+        QVERIFY2(line->text().startsWith(files + ", " + bytes + ", " + speed + ", about "),
+                 qPrintable(line->text()));
+        const QString left = line->text().mid(line->text().lastIndexOf(QStringLiteral(", ")) + 2);
+        const QFontMetrics metrics = line->fontMetrics();
+        const auto shownAt = [&](const QString& fits) {
+            line->resize(metrics.horizontalAdvance(fits) + line->contentsMargins().left() +
+                             line->contentsMargins().right() + 2,
+                         line->height());
+            return line->shownText();
+        };
+        QCOMPARE(shownAt(line->text()), line->text());
+        QCOMPARE(shownAt(files + ", " + bytes + ", " + left), files + ", " + bytes + ", " + left);
+        QCOMPARE(shownAt(files + ", " + left), files + ", " + left);
+        QCOMPARE(shownAt(files), files);
+        app.tallwick->endJobProgress();
+        app.window.refreshDisplay();
+        QCOMPARE(app.window.windowTitle(), QStringLiteral("Tallwick"));
+    }
+
     void shortcutsRunTheirCommands() {
         App app;
         const std::string file = writeFile(files_.path(), "k/file", "contents");
