@@ -68,5 +68,7 @@ void TWTallwick::didEndExportSheet(int returnCode, const std::string& filename) 
     const WriteOutcome outcome = saveFileContents(path, reportText());
     if (!outcome.ok) {
         sheets->beginMessageSheet("The report could not be exported", outcome.error);
+        return;
     }
+    markSaved();
 }

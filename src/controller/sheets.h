@@ -46,6 +46,12 @@ public:
     virtual void beginAlertSheet(const std::string& title, const std::string& defaultButton,
                                  const std::string& alternateButton, const std::string& message,
                                  std::function<void(int returnCode)> end) = 0;
+    // An alert with a third button beside the two: `end` receives 1 for the default button, 0
+    // for the alternate one (which also Escape gives) and 2 for `otherButton`.
+    virtual void beginChoiceSheet(const std::string& title, const std::string& defaultButton,
+                                  const std::string& alternateButton,
+                                  const std::string& otherButton, const std::string& message,
+                                  std::function<void(int returnCode)> end) = 0;
     // Tells the user something went wrong, or was left undone; nothing to answer but OK.
     virtual void beginMessageSheet(const std::string& title, const std::string& message) = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -127,9 +128,12 @@ public:
     // Files opened together (the command line, a file manager's selection): one intake.
     void openFiles(const std::vector<std::string>& paths);
     // Asks first when files differ from their list or are missing (saveChangesWarning).
-    void saveClicked();
+    void saveClicked() { saveThen({}); }
+    // Save, and once the list has been written, `afterSaved` (quitting after Save…).
+    void saveThen(std::function<void()> afterSaved);
     // `fileType`: the save format chosen in the panel (an index of saveFormats()).
-    void didEndSaveSheet(int returnCode, const std::string& filename, std::size_t fileType = 0);
+    void didEndSaveSheet(int returnCode, const std::string& filename, std::size_t fileType = 0,
+                         const std::function<void()>& afterSaved = {});
 
     // --- comparing with a checksum the user copied (controller/compare_clipboard.cpp); main
     // thread. `clipboardText` is what the clipboard holds, which should be one checksum
@@ -150,6 +154,14 @@ public:
     // Writes the report at `filename` (".csv" added when it has another extension); a
     // failure is told in a message sheet.
     void didEndExportSheet(int returnCode, const std::string& filename);
+
+    // --- quitting with unsaved results (controller/unsaved_results.cpp); main thread
+    // Whether the list holds records that were never saved as a list or exported as a report
+    // since they changed last.
+    bool hasUnsavedRecords() const;
+    // Asks "Save the checksums of N files before quitting?" (Save…, Don't Save, Cancel) and
+    // runs `quit` after a save or for Don't Save; Cancel runs nothing.
+    void askBeforeQuitting(std::function<void()> quit);
     // The list as CSV (intake/csv_report.h), in the table's order.
     std::string reportText();
 
@@ -187,6 +199,14 @@ private:
     MainThread& mainThread_;
     const std::string version_;
     RecordCounter counter_;
+    // The list as it was when it was last saved or exported: its revision and its length.
+    struct SavedMark {
+        std::uint64_t revision = 0;
+        std::size_t size = 0;
+        bool operator==(const SavedMark&) const = default;
+    };
+    SavedMark saved_;
+    void markSaved() { saved_ = {records.revision(), records.size()}; }
     // What the status line says while no pass shows a file: the last add's skipped names.
     std::string intakeNote_;
     JobProgress jobProgress_;
@@ -220,7 +240,7 @@ private:
     // The record at `row` has just arrived: if it is an awaited comparison, tell its outcome.
     void noticeComparedRecord(std::size_t row);
     // The save panel, whose end saves the list.
-    void beginSavePanel();
+    void beginSavePanel(std::function<void()> afterSaved);
 
     FileOpener* fileOpener_ = nullptr;  // the worker's opener; null for the real one
     DiskRule* diskRule_ = nullptr;      // the same for the disk rule

@@ -223,7 +223,7 @@ void TWTallwick::openFiles(const std::vector<std::string>& paths) {
     }
 }
 
-void TWTallwick::saveClicked() {
+void TWTallwick::saveThen(std::function<void()> afterSaved) {
     catchUpWithWorker();
     if (records.empty()) {
         return;
@@ -232,18 +232,18 @@ void TWTallwick::saveClicked() {
     // from: the user says so first.
     const std::string changes = saveChangesWarning(records);
     if (changes.empty()) {
-        beginSavePanel();
+        beginSavePanel(std::move(afterSaved));
         return;
     }
     sheets->beginAlertSheet("Save the list as the files are now?", "Save", "Cancel", changes,
-                            [this](int returnCode) {
+                            [this, afterSaved = std::move(afterSaved)](int returnCode) {
                                 if (returnCode == 1) {
-                                    beginSavePanel();
+                                    beginSavePanel(afterSaved);
                                 }
                             });
 }
 
-void TWTallwick::beginSavePanel() {
+void TWTallwick::beginSavePanel(std::function<void()> afterSaved) {
     SavePanelSettings panel;
     panel.prompt = "Save";
     panel.title = "Save";
@@ -252,10 +252,11 @@ void TWTallwick::beginSavePanel() {
     for (const SaveFormatInfo& format : saveFormats()) {
         panel.fileTypes.push_back({std::string(format.title), std::string(format.extension)});
     }
-    sheets->beginSaveSheet(
-        panel, [this](int returnCode, const std::string& filename, std::size_t fileType) {
-            didEndSaveSheet(returnCode, filename, fileType);
-        });
+    sheets->beginSaveSheet(panel, [this, afterSaved = std::move(afterSaved)](
+                                      int returnCode, const std::string& filename,
+                                      std::size_t fileType) {
+        didEndSaveSheet(returnCode, filename, fileType, afterSaved);
+    });
 }
 
 namespace {
@@ -285,7 +286,7 @@ std::string leftOutMessage(const SaveOutcome& outcome, SaveFormat format,
 }  // namespace
 
 void TWTallwick::didEndSaveSheet(int returnCode, const std::string& filename,
-                                 std::size_t fileType) {
+                                 std::size_t fileType, const std::function<void()>& afterSaved) {
     catchUpWithWorker();
     if (returnCode != 1 || records.empty() || filename.empty()) {
         return;
@@ -305,7 +306,13 @@ void TWTallwick::didEndSaveSheet(int returnCode, const std::string& filename,
     const std::string leftOut = leftOutMessage(outcome, *format, lastPathComponent(path));
     if (!outcome.ok) {
         sheets->beginMessageSheet("The list could not be saved", outcome.error);
-    } else if (!leftOut.empty()) {
+        return;
+    }
+    markSaved();
+    if (!leftOut.empty()) {
         sheets->beginMessageSheet("Some files were left out", leftOut);
+    }
+    if (afterSaved) {
+        afterSaved();
     }
 }

@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
@@ -35,6 +36,7 @@ namespace {
 constexpr const char* kAlgorithmSetting = "checksum_algorithm";
 constexpr const char* kSizeSetting = "window/size";
 constexpr const char* kListBesideSetting = "verify_with_list_beside_file";
+constexpr const char* kAskBeforeQuittingSetting = "ask_before_quitting_with_unsaved_checksums";
 
 constexpr const char* kToolbarIdentifier = "Tallwick Toolbar Identifier";
 constexpr const char* kAddItem = "Add Toolbar Identifier";
@@ -326,6 +328,13 @@ void TWMainWindow::buildMenus() {
         }
     });
 
+    QAction* askBeforeQuitting =
+        edit->addAction(tr("Ask Before &Quitting with Unsaved Checksums"));
+    askBeforeQuitting->setObjectName(QStringLiteral("action_askBeforeQuitting"));
+    askBeforeQuitting->setCheckable(true);
+    askBeforeQuitting->setChecked(QSettings().value(kAskBeforeQuittingSetting, true).toBool());
+    connect(askBeforeQuitting, &QAction::toggled, this,
+            [](bool on) { QSettings().setValue(kAskBeforeQuittingSetting, on); });
     QAction* lowerCase = edit->addAction(tr("Copy Checksums in Lo&wer Case"));
     lowerCase->setObjectName(QStringLiteral("action_copyLowerCase"));
     lowerCase->setCheckable(true);
@@ -646,6 +655,18 @@ void TWMainWindow::showMainWindow() {
 }
 
 void TWMainWindow::closeEvent(QCloseEvent* event) {
+    // Results never saved are not lost without a word: the window asks, and closes only
+    // once they are saved or the user says not to.
+    if (!quitAnswered_ && controller_ != nullptr &&
+        QSettings().value(kAskBeforeQuittingSetting, true).toBool() &&
+        controller_->hasUnsavedRecords()) {
+        event->ignore();
+        controller_->askBeforeQuitting([this] {
+            quitAnswered_ = true;
+            QTimer::singleShot(0, this, &QWidget::close);
+        });
+        return;
+    }
     QSettings().setValue(kSizeSetting, size());
     QMainWindow::closeEvent(event);
 }

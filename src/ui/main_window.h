@@ -105,6 +105,7 @@ private:
     ColumnWidths* columnWidths_ = nullptr;  // owned by the table
     TableMenu* tableMenu_ = nullptr;        // owned by the table
     bool paintingWarmedUp_ = false;
+    bool quitAnswered_ = false;  // the user said to quit with unsaved results
 
     QAction* action_add = nullptr;
     QAction* action_remove = nullptr;

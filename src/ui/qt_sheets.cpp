@@ -309,6 +309,31 @@ void QtSheets::beginAlertSheet(const std::string& title, const std::string& defa
     box->open();
 }
 
+void QtSheets::beginChoiceSheet(const std::string& title, const std::string& defaultButton,
+                                const std::string& alternateButton, const std::string& otherButton,
+                                const std::string& message, std::function<void(int)> end) {
+    asked.push_back({"choice", title, message});
+    Answer answer;
+    if (takeAnswer(answer)) {
+        QTimer::singleShot(0, window_, [end, answer] { end(answer.returnCode); });
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, text(title), text(title),
+                                QMessageBox::NoButton, window_);
+    box->setInformativeText(text(message));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton* yes = box->addButton(text(defaultButton), QMessageBox::AcceptRole);
+    QPushButton* other = box->addButton(text(otherButton), QMessageBox::DestructiveRole);
+    box->addButton(text(alternateButton), QMessageBox::RejectRole);
+    box->setDefaultButton(yes);
+    QObject::connect(box, &QMessageBox::finished, box, [box, yes, other, end](int) {
+        const QAbstractButton* clicked = box->clickedButton();
+        end(clicked == yes ? 1 : clicked == other ? 2 : 0);
+    });
+    box->open();
+}
+
 void QtSheets::beginMessageSheet(const std::string& title, const std::string& message) {
     asked.push_back({"message", title, message});
     Answer answer;

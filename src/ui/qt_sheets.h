@@ -35,6 +35,9 @@ public:
     void beginAlertSheet(const std::string& title, const std::string& defaultButton,
                          const std::string& alternateButton, const std::string& message,
                          std::function<void(int)> end) override;
+    void beginChoiceSheet(const std::string& title, const std::string& defaultButton,
+                          const std::string& alternateButton, const std::string& otherButton,
+                          const std::string& message, std::function<void(int)> end) override;
     void beginMessageSheet(const std::string& title, const std::string& message) override;
 
     void answerNext(Answer answer) { answers_.push_back(std::move(answer)); }

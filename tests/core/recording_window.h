@@ -184,6 +184,13 @@ public:
                  message);
         alertEnd = std::move(end);
     }
+    void beginChoiceSheet(const std::string& title, const std::string& defaultButton,
+                          const std::string& alternateButton, const std::string& otherButton,
+                          const std::string& message, std::function<void(int)> end) override {
+        log_.add("sheet.choice " + title + " / " + defaultButton + " / " + alternateButton +
+                 " / " + otherButton + " / " + message);
+        alertEnd = std::move(end);
+    }
     void beginMessageSheet(const std::string& title, const std::string& message) override {
         log_.add("sheet.message " + title + " / " + message);
     }

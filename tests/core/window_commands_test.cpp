@@ -713,6 +713,51 @@ TEST_F(CommandsTest, SaveWritesTheListAndTellsOfFailures) {
     EXPECT_EQ(messages[0].rfind("sheet.message The list could not be saved / ", 0), 0U);
 }
 
+// Quitting with results never saved asks first: Cancel stays, Don't Save quits, Save… quits
+// once the list is written (and not when the save fails). A save or an export marks the list
+// saved until it changes again.
+TEST_F(CommandsTest, QuittingWithUnsavedResultsAsksFirst) {
+    int quits = 0;
+    const auto quit = [&quits] { ++quits; };
+    tallwick.askBeforeQuitting(quit);  // nothing to lose: quits at once
+    EXPECT_EQ(quits, 1);
+    append(dir / "a.bin", "0000000A", "0000000A");
+    append(dir / "b.bin", "0000000B", "0000000B");
+    EXPECT_TRUE(tallwick.hasUnsavedRecords());
+    const std::string question =
+        "sheet.choice Save the checksums of 2 files before quitting? / Save… / Cancel / Don't "
+        "Save / They were never saved as a list or exported as a report; without saving, they "
+        "are lost.";
+    tallwick.askBeforeQuitting(quit);
+    EXPECT_EQ(window.log.startingWith("sheet.choice"), std::vector<std::string>{question});
+    window.sheets.alertEnd(0);  // Cancel
+    EXPECT_EQ(quits, 1);
+    tallwick.askBeforeQuitting(quit);
+    window.sheets.alertEnd(2);  // Don't Save
+    EXPECT_EQ(quits, 2);
+
+    tallwick.askBeforeQuitting(quit);
+    window.sheets.alertEnd(1);  // Save…
+    window.sheets.saveEnd(1, dir / "no-such-folder/list.sfv", 0);
+    EXPECT_EQ(quits, 2) << "a failed save does not quit";
+    EXPECT_TRUE(tallwick.hasUnsavedRecords());
+    tallwick.askBeforeQuitting(quit);
+    window.sheets.alertEnd(1);
+    window.sheets.saveEnd(1, dir / "list.sfv", 0);
+    EXPECT_EQ(quits, 3);
+    EXPECT_TRUE(contentsOfFile(dir / "list.sfv").has_value());
+    EXPECT_FALSE(tallwick.hasUnsavedRecords());
+
+    append(dir / "c.bin", "0000000C", "0000000C");  // changed since: unsaved again
+    EXPECT_TRUE(tallwick.hasUnsavedRecords());
+    tallwick.didEndExportSheet(1, dir / "report.csv");
+    EXPECT_FALSE(tallwick.hasUnsavedRecords());
+    tallwick.records.removeRows({0});
+    EXPECT_TRUE(tallwick.hasUnsavedRecords());
+    tallwick.records.clear();
+    EXPECT_FALSE(tallwick.hasUnsavedRecords());
+}
+
 // Files that differ from their list or are missing: Save says first what the saved list will
 // make of them, in the clauses that apply, and saves only when told to.
 TEST_F(CommandsTest, SaveAsksFirstWhenFilesDifferOrAreMissing) {

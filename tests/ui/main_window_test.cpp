@@ -839,6 +839,33 @@ private slots:
         QCOMPARE(app.window.windowTitle(), QStringLiteral("Tallwick"));
     }
 
+    // Closing the window with results never saved asks first: Cancel keeps it open, Don't
+    // Save closes it; with the Edit menu's setting off it closes at once.
+    void closingWithUnsavedResultsAsksFirst() {
+        App app;
+        app.append("/q/one", "E", "E");
+        app.window.show();
+        app.window.sheets().answerNext({0, {}});  // Cancel
+        QVERIFY(!app.window.close());
+        QTRY_COMPARE(app.window.sheets().asked.size(), std::size_t{1});
+        QCOMPARE(app.window.sheets().asked[0].kind, std::string("choice"));
+        QCOMPARE(app.window.sheets().asked[0].title,
+                 std::string("Save the checksums of 1 file before quitting?"));
+        QCoreApplication::processEvents();
+        QVERIFY(app.window.isVisible());
+        app.window.sheets().answerNext({2, {}});  // Don't Save
+        app.window.close();
+        QTRY_VERIFY(!app.window.isVisible());
+
+        App again;
+        again.append("/q/two", "E", "E");
+        again.window.show();
+        again.find<QAction>("action_askBeforeQuitting")->trigger();  // off
+        QVERIFY(again.window.close());
+        QCOMPARE(again.window.sheets().asked.size(), std::size_t{0});
+        again.find<QAction>("action_askBeforeQuitting")->trigger();
+    }
+
     void shortcutsRunTheirCommands() {
         App app;
         const std::string file = writeFile(files_.path(), "k/file", "contents");
