@@ -2,6 +2,7 @@
 // settings folder and the mail link caught before it reaches the system.
 #include <QAccessible>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -26,13 +27,27 @@
 
 namespace {
 
-// Catches the links the window would open, for as long as it lives.
-struct CaughtUrls {
+// Catches the links the window would open, for as long as it lives, as a program that the
+// desktop hands mail and web links to would.
+class CaughtUrls : public QObject {
+    Q_OBJECT
+public:
     std::vector<QUrl> urls;
     CaughtUrls() {
-        TWAboutWindow::setUrlOpener([this](const QUrl& url) { urls.push_back(url); });
+        for (const char* scheme : kSchemes) {
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+        }
     }
-    ~CaughtUrls() { TWAboutWindow::setUrlOpener(nullptr); }
+    ~CaughtUrls() override {
+        for (const char* scheme : kSchemes) {
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        }
+    }
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+
+private:
+    static constexpr const char* kSchemes[] = {"mailto", "https"};
 };
 
 template <typename T>
