@@ -34,10 +34,9 @@ QString manualPath(const QString& programFolder) {
 void openManual(QWidget* window, const QString& programFolder) {
     const QString path = manualPath(programFolder);
     if (path.isEmpty()) {
-        showUnopenedSheet(window,
-                          {QObject::tr("The Tallwick manual is not installed"),
-                           QObject::tr("Its manual page may be: read it in a terminal with"),
-                           QStringLiteral("man tallwick")});
+        showUnopenedSheet(window, {QObject::tr("The Tallwick manual is not installed"),
+                                   QObject::tr("Read its manual page in a terminal instead:"),
+                                   QStringLiteral("man tallwick")});
         return;
     }
     openOrExplain(window, QUrl::fromLocalFile(path),

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr QSize kWindowSize(560, 600);
+constexpr QSize kWindowSize(700, 600);
 
 // A command's title as the user reads it: without the mnemonic's "&" and the "…" that
 // promises a dialog.
@@ -191,6 +191,7 @@ void ShortcutsWindow::fill() {
         auto* entry = new QTreeWidgetItem(group, {shortcut.command, shortcut.keys});
         entry->setData(0, Qt::AccessibleTextRole,
                        shortcut.command + QStringLiteral(", ") + shortcut.keys);
+        entry->setToolTip(0, shortcut.command);  // whole, where the column cuts it short
     }
     list_->expandAll();
 }
