@@ -601,6 +601,7 @@ void TWMainWindow::printDocument() {
     printDialog_->setOption(QAbstractPrintDialog::PrintSelection, false);
     connect(printDialog_, &QDialog::accepted, this, [this] { printFileList(printer_.get()); });
     printDialog_->open();
+    fitOnScreen(*printDialog_, false);
 }
 
 void TWMainWindow::installStatusCell() {
