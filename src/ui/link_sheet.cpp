@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -17,6 +21,7 @@ UnopenedLinkSheet::UnopenedLinkSheet(QWidget* parent, const UnopenedLink& link)
     setObjectName(QStringLiteral("sheet_unopenedLink"));
     // The heading says what happened; the title bar only whose window this is.
     setWindowTitle(QStringLiteral("Tallwick"));
+    setAccessibleDescription(link.heading);
 
     auto* heading = new QLabel(link.heading);
     heading->setObjectName(QStringLiteral("label_unopenedHeading"));
@@ -67,14 +72,70 @@ void UnopenedLinkSheet::copyValue() {
     copy_->setAccessibleDescription(tr("Copied to the clipboard"));
 }
 
-bool openOrExplain(QWidget* window, const QUrl& url, const UnopenedLink& link) {
-    if (QDesktopServices::openUrl(url)) {
-        return true;
+namespace {
+
+// On a desktop, xdg-open: QDesktopServices starts it and counts that as opened, whether or not
+// it found a program for the link (it then says so on stderr alone). Elsewhere (offscreen, or
+// in a sandbox, where Qt asks the desktop portal) nothing, and QDesktopServices answers.
+QString desktopOpener() {
+    const QString platform = QGuiApplication::platformName();
+    const bool desktop =
+        platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+    if (!desktop || qEnvironmentVariableIsSet("FLATPAK_ID") || qEnvironmentVariableIsSet("SNAP")) {
+        return QString();
     }
-    if (window != nullptr) {
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+}
+
+QString& linkOpener() {
+    static QString program = desktopOpener();
+    return program;
+}
+
+// Runs the opener on `url` and shows the sheet over `window` when it fails: when it cannot be
+// started, or ends with another status than 0 (xdg-open: 3 for no program, 4 when it failed).
+void runOpener(const QString& program, QWidget* window, const QUrl& url, const UnopenedLink& link) {
+    auto* process = new QProcess(window);
+    process->setProgram(program);
+    process->setArguments(
+        {url.isLocalFile() ? url.toLocalFile() : QString::fromUtf8(url.toEncoded())});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const QPointer<QWidget> owner(window);
+    const auto failed = [owner, link] {
+        if (owner) {
+            showUnopenedSheet(owner, link);
+        }
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int code, QProcess::ExitStatus status) {
+                         if (code != 0 || status != QProcess::NormalExit) {
+                             failed();
+                         }
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, failed](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             failed();
+                             process->deleteLater();
+                         }
+                     });
+    process->start();
+}
+
+}  // namespace
+
+void setLinkOpener(const QString& program) {
+    linkOpener() = program;
+}
+
+void openOrExplain(QWidget* window, const QUrl& url, const UnopenedLink& link) {
+    if (!linkOpener().isEmpty() && window != nullptr) {
+        runOpener(linkOpener(), window, url, link);
+    } else if (!QDesktopServices::openUrl(url) && window != nullptr) {
         showUnopenedSheet(window, link);
     }
-    return false;
 }
 
 UnopenedLinkSheet* showUnopenedSheet(QWidget* window, const UnopenedLink& link) {

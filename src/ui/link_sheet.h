@@ -36,7 +36,12 @@ private:
 // Opens an UnopenedLinkSheet over `window`'s window, modal to it, deleted once closed.
 UnopenedLinkSheet* showUnopenedSheet(QWidget* window, const UnopenedLink& link);
 
-// Hands `url` to the desktop (QDesktopServices, or a handler set there); when nothing opens it,
-// shows an UnopenedLinkSheet over `window` (when there is one) instead of staying silent.
-// Returns whether the desktop took the link.
-bool openOrExplain(QWidget* window, const QUrl& url, const UnopenedLink& link);
+// Hands `url` to the desktop; when nothing opens it, shows an UnopenedLinkSheet over `window`
+// (when there is one) instead of staying silent. On a desktop with xdg-open, xdg-open is run
+// and its exit status tells (QDesktopServices would count a started xdg-open as opened, even
+// one that found no program); elsewhere QDesktopServices, and a handler set there, answer.
+void openOrExplain(QWidget* window, const QUrl& url, const UnopenedLink& link);
+
+// The program run to open links, in xdg-open's way (the link as its one argument, status 0
+// when opened); "" for QDesktopServices. For tests.
+void setLinkOpener(const QString& program);

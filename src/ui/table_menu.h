@@ -14,7 +14,8 @@ class TWTallwick;
 // What the file table offers for its selected rows, in its context menu (the right mouse
 // button, the Menu key or Shift+F10): Copy (also Ctrl+C in the table), which puts them on the
 // clipboard as checksum-list lines named as a saved list names them; Copy Checksum; Copy Path;
-// Open Containing Folder in the desktop's file manager; Recalculate Selected; Recalculate Failed
+// Open Containing Folder in the desktop's file manager (or, with none, a sheet that gives the
+// folder's path to copy); Recalculate Selected; Recalculate Failed
 // and Errors, which takes every failed and error row whatever is selected; Remove.
 class TableMenu : public QObject {
     Q_OBJECT

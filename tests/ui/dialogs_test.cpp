@@ -144,6 +144,54 @@ private slots:
         copyAndClose(sheet, folder);
     }
 
+    // On a desktop the opener is run and its exit status tells whether it opened the link:
+    // xdg-open that finds no program ends with 3, and one that fails to open it with 4.
+    void aDesktopOpenerThatFailsShowsTheSheet_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("opened") << QStringLiteral("exit 0") << true;
+        QTest::newRow("no program for it") << QStringLiteral("exit 3") << false;
+        QTest::newRow("failed to open it") << QStringLiteral("exit 4") << false;
+        QTest::newRow("killed") << QStringLiteral("kill -9 $$") << false;
+        QTest::newRow("cannot be started") << QString() << false;
+    }
+    void aDesktopOpenerThatFailsShowsTheSheet() {
+        QFETCH(QString, script);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        const QString opener = bin.path() + QStringLiteral("/xdg-open");
+        const QString said = bin.path() + QStringLiteral("/link");
+        if (!script.isNull()) {
+            std::ofstream(opener.toStdString())
+                << "#!/bin/sh\nprintf '%s' \"$1\" > '" << said.toStdString() << "'\n"
+                << script.toStdString() << "\n";
+            QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner);
+        }
+        setLinkOpener(opener);
+        RunningWindow app;
+        const QString folder = files_.path();
+        openOrExplain(&app.window, QUrl::fromLocalFile(folder),
+                      {QStringLiteral("No file manager"), QStringLiteral("It is in:"), folder});
+        if (!script.isNull()) {
+            const auto given = [&] {
+                QFile link(said);
+                return link.open(QIODevice::ReadOnly) ? link.readAll() : QByteArray();
+            };
+            QTRY_COMPARE(given(), folder.toUtf8());  // the folder, as its one argument
+        }
+        QTest::qWait(200);  // time for an opener that ends in failure to end
+        UnopenedLinkSheet* sheet = nullptr;
+        for (UnopenedLinkSheet* shown : app.window.findChildren<UnopenedLinkSheet*>()) {
+            sheet = shown->isVisible() ? shown : sheet;
+        }
+        setLinkOpener(QString());
+        QCOMPARE(sheet == nullptr, opened);
+        if (sheet != nullptr) {
+            QCOMPARE(sheetValue(*sheet), folder);
+            sheet->close();
+        }
+    }
+
     // Contact and the credits' web address: to the mail program and the browser, else a
     // sheet with the address. The address is a link reached with Tab and followed with Enter.
     void aboutLinksSayTheAddressWhenNothingOpensThem() {
