@@ -1,7 +1,8 @@
 # Where `cmake --install` puts Tallwick, by the GNU and freedesktop layouts: the program in
 # bin and its manual page in MANDIR/man1, the window module in LIBDIR/tallwick, and with the
 # window the desktop entry, the AppStream metainfo, the SFV MIME type and the icon in the
-# hicolor theme. Included from the top CMakeLists.txt after the program's targets exist.
+# hicolor theme, and the HTML manual in DATADIR/doc/tallwick. Included from the top
+# CMakeLists.txt after the program's targets exist.
 include(GNUInstallDirs)
 
 if(NOT TARGET tallwick)
@@ -57,6 +58,28 @@ if(TARGET tallwick_window)
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${folder})
   endforeach()
   add_custom_target(tallwick_icons ALL DEPENDS ${icon_pngs})
+
+  # The manual in HTML, made from the manual page, for Help -> Tallwick Manual: in the build
+  # folder beside the program (doc/tallwick.html), installed in DATADIR/doc/tallwick, where the
+  # window looks for it by this path relative to the program's folder.
+  find_program(TALLWICK_MANDOC mandoc REQUIRED)
+  set(TALLWICK_MANUAL_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/doc/tallwick)
+  file(RELATIVE_PATH TALLWICK_MANUAL_DIR_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
+    ${CMAKE_INSTALL_FULL_DATADIR}/doc/tallwick)
+  target_compile_definitions(tallwick_ui PRIVATE
+    TALLWICK_MANUAL_DIR_FROM_BINDIR="${TALLWICK_MANUAL_DIR_FROM_BINDIR}")
+  set(manual_page ${PROJECT_SOURCE_DIR}/resources/man/tallwick.1)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/src/doc/tallwick.html
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/src/doc
+    COMMAND ${CMAKE_COMMAND} -DMANDOC=${TALLWICK_MANDOC} -DPAGE=${manual_page}
+      -DOUT=${PROJECT_BINARY_DIR}/src/doc/tallwick.html
+      -P ${PROJECT_SOURCE_DIR}/cmake/man_to_html.cmake
+    DEPENDS ${manual_page} ${PROJECT_SOURCE_DIR}/cmake/man_to_html.cmake
+    COMMENT "Making the HTML manual from the manual page"
+    VERBATIM)
+  add_custom_target(tallwick_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/src/doc/tallwick.html)
+  install(FILES ${PROJECT_BINARY_DIR}/src/doc/tallwick.html
+    DESTINATION ${TALLWICK_MANUAL_INSTALL_DIR})
 endif()
 
 # What was decided here, for the install test to check the installed tree against.
@@ -68,6 +91,8 @@ set(TALLWICK_INSTALL_FULL_BINDIR "@CMAKE_INSTALL_FULL_BINDIR@")
 set(TALLWICK_INSTALL_FULL_LIBDIR "@CMAKE_INSTALL_FULL_LIBDIR@")
 set(TALLWICK_INSTALL_FULL_DATADIR "@CMAKE_INSTALL_FULL_DATADIR@")
 set(TALLWICK_INSTALL_FULL_MANDIR "@CMAKE_INSTALL_FULL_MANDIR@")
+set(TALLWICK_MANUAL_PAGE "@PROJECT_SOURCE_DIR@/resources/man/tallwick.1")
 set(TALLWICK_MODULE_DIR_FROM_BINDIR "@TALLWICK_MODULE_DIR_FROM_BINDIR@")
+set(TALLWICK_MANUAL_DIR_FROM_BINDIR "@TALLWICK_MANUAL_DIR_FROM_BINDIR@")
 set(TALLWICK_ICON_SIZES "@TALLWICK_ICON_SIZES@")
 ]] @ONLY)

@@ -2,16 +2,23 @@
 // the list filtered to its failures, or the table's context menu open over a changed file's
 // row, in the light or a dark palette, at the scale QT_SCALE_FACTOR sets. Runs offscreen.
 //   tallwick_window_screenshot OUT.png [--dark] [--progress | --context-menu] [--filtered]
+//                              [--computed] [--screen WxH] [--window NAME]
+// --screen gives the offscreen screen's size in device pixels (the platform's own is 800x600);
+// --window pictures the whole screen with one of the other windows open over the main window:
+// about, license, shortcuts, folder-unopened, manual-unopened.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -20,7 +27,9 @@
 
 #include "checksum/checksum.h"
 #include "controller/tallwick.h"
+#include "ui/about_window.h"
 #include "ui/main_window.h"
+#include "ui/manual.h"
 #include "ui/qt_main_thread.h"
 #include "worker/file_reader.h"
 
@@ -125,10 +134,98 @@ QPixmap windowWithMenu(TWMainWindow& window, QMenu* menu) {
     return shot;
 }
 
+// The value after `option` among the arguments, or "".
+QString optionValue(int argc, char** argv, const char* option) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == option) {
+            return QString::fromLocal8Bit(argv[i + 1]);
+        }
+    }
+    return QString();
+}
+
+// The offscreen platform with a screen of `size` ("1600x1000") device pixels, described in a
+// configuration file in `folder`.
+QByteArray platformWithScreen(const QString& size, const QString& folder) {
+    const QStringList sides = size.split(QLatin1Char('x'));
+    if (sides.size() != 2) {
+        return "offscreen";
+    }
+    const QString config = folder + QStringLiteral("/screens.json");
+    std::ofstream(config.toStdString())
+        << R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": )" << sides[0].toInt()
+        << R"(, "height": )" << sides[1].toInt()
+        << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    return "offscreen:configfile=" + config.toLocal8Bit();
+}
+
+// The whole screen as the user sees it: every shown window painted where it stands, the
+// main window first, on the desktop's grey.
+QPixmap wholeScreen(QWidget& main) {
+    const QRect area = main.screen()->geometry();
+    QPixmap shot(area.size() * main.devicePixelRatio());
+    shot.setDevicePixelRatio(main.devicePixelRatio());
+    shot.fill(QColor(0x5a, 0x60, 0x68));
+    QPainter painter(&shot);
+    const auto paint = [&](QWidget* window) {
+        const QRect frame = window->frameGeometry();
+        painter.fillRect(frame.translated(-area.topLeft()), QColor(0x30, 0x33, 0x38));
+        painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+    };
+    // A window above the one it belongs to (a panel above its window), as a window manager
+    // stacks them.
+    const auto depth = [](const QWidget* window) {
+        int steps = 0;
+        for (; window->parentWidget() != nullptr; window = window->parentWidget()->window()) {
+            ++steps;
+        }
+        return steps;
+    };
+    QList<QWidget*> others;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &main && window->isVisible() && qobject_cast<QMenu*>(window) == nullptr) {
+            others.append(window);
+        }
+    }
+    std::stable_sort(others.begin(), others.end(),
+                     [&](QWidget* a, QWidget* b) { return depth(a) < depth(b); });
+    paint(&main);
+    for (QWidget* window : others) {
+        paint(window);
+    }
+    return shot;
+}
+
+// Opens the window `name` over the main window; false for a name that is none of them.
+bool openWindow(const QString& name, TWMainWindow& window, TWAboutWindow& about) {
+    if (name == QLatin1String("about") || name == QLatin1String("license")) {
+        about.showAbout();
+        if (name == QLatin1String("license")) {
+            about.showLicense();
+        }
+    } else if (name == QLatin1String("shortcuts")) {
+        window.findChild<QAction*>(QStringLiteral("action_keyboardShortcuts"))->trigger();
+    } else if (name == QLatin1String("folder-unopened")) {
+        // No file manager is registered offscreen.
+        TWTableView* table = window.tableView();
+        table->selectRow(3);
+        table->findChild<QMenu*>(QStringLiteral("menu_table"))
+            ->findChild<QAction*>(QStringLiteral("action_openFolder"))
+            ->trigger();
+    } else if (name == QLatin1String("manual-unopened")) {
+        openManual(&window, QApplication::applicationDirPath());
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir platformFolder;
+    qputenv("QT_QPA_PLATFORM",
+            platformWithScreen(optionValue(argc, argv, "--screen"), platformFolder.path()));
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     QApplication application(argc, argv);
@@ -136,7 +233,8 @@ int main(int argc, char** argv) {
     if (arguments.size() < 2) {
         std::fprintf(stderr,
                      "usage: tallwick_window_screenshot OUT.png [--dark] "
-                     "[--progress | --context-menu] [--filtered] [--computed]\n");
+                     "[--progress | --context-menu] [--filtered] [--computed] [--screen WxH] "
+                     "[--window about|license|shortcuts|folder-unopened|manual-unopened]\n");
         return 2;
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -201,8 +299,19 @@ int main(int argc, char** argv) {
     if (menu != nullptr) {
         QTest::qWait(300);
     }
-    const bool saved =
-        (menu != nullptr ? windowWithMenu(window, menu) : window.grab()).save(arguments.at(1));
+    const QString other = optionValue(argc, argv, "--window");
+    TWAboutWindow about;
+    if (!other.isEmpty()) {
+        if (!openWindow(other, window, about)) {
+            std::fprintf(stderr, "tallwick_window_screenshot: no window %s\n", qPrintable(other));
+            return 2;
+        }
+        QTest::qWait(300);
+    }
+    const bool saved = (!other.isEmpty()  ? wholeScreen(window)
+                        : menu != nullptr ? windowWithMenu(window, menu)
+                                          : window.grab())
+                           .save(arguments.at(1));
     if (progress) {
         tallwick.stopClicked();
         QTest::qWait(200);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -14,22 +13,20 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
-#include <utility>
 
 #include "controller/tallwick.h"
 #include "ui/icons.h"
+#include "ui/link_sheet.h"
 #include "ui/rtf_reader.h"
+#include "ui/screen_fit.h"
 
 namespace {
 
 const QString kCreditsResource = QStringLiteral(":/Credits.rtf");
 const QString kLicenseResource = QStringLiteral(":/License.txt");
 constexpr int kIconSide = 80;
-
-TWAboutWindow::UrlOpener& urlOpener() {
-    static TWAboutWindow::UrlOpener opener;
-    return opener;
-}
+// As large as it is shown on a screen with room to spare; smaller where there is none.
+constexpr QSize kWindowSize(480, 590);
 
 // The whole resource, or nothing when it cannot be read.
 QByteArray resourceBytes(const QString& name) {
@@ -89,10 +86,12 @@ void TWAboutWindow::buildWindow() {
     textView_credits->setObjectName(QStringLiteral("textView_credits"));
     textView_credits->setOpenLinks(false);
     textView_credits->setOpenExternalLinks(false);
-    textView_credits->setTextInteractionFlags(Qt::TextSelectableByMouse |
+    // Its links are reached with Tab and followed with Enter, as well as clicked.
+    textView_credits->setTextInteractionFlags(Qt::TextBrowserInteraction |
                                               Qt::TextSelectableByKeyboard);
     textView_credits->setAccessibleName(tr("Credits"));
-    textView_credits->setMinimumHeight(200);
+    // The credits scroll in what room is left; the window fits a screen 500 pixels high.
+    textView_credits->setMinimumHeight(120);
 
     button_showLicense = new QPushButton(tr("License…"));
     button_showLicense->setObjectName(QStringLiteral("button_showLicense"));
@@ -123,12 +122,12 @@ void TWAboutWindow::buildWindow() {
     layout->addWidget(textView_credits, 1);
     layout->addSpacing(6);
     layout->addLayout(buttons);
-    resize(480, 590);
 
     connect(button_easterEgg, &QPushButton::clicked, this, &TWAboutWindow::aboutIconClicked);
     connect(button_showLicense, &QPushButton::clicked, this, &TWAboutWindow::showLicense);
     connect(button_contact, &QPushButton::clicked, this, &TWAboutWindow::contactClicked);
     connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+    connect(textView_credits, &QTextBrowser::anchorClicked, this, &TWAboutWindow::openLink);
 }
 
 void TWAboutWindow::buildLicensePanel() {
@@ -157,8 +156,8 @@ void TWAboutWindow::buildLicensePanel() {
     layout->addWidget(textView_license, 1);
     layout->addLayout(row);
     // Room for the license's lines of up to 80 characters, and for most of its paragraphs.
-    panel_license->resize(metrics.horizontalAdvance(QString(80, QLatin1Char('M'))) + 60,
-                          metrics.lineSpacing() * 23 + 70);
+    licenseSize_ = QSize(metrics.horizontalAdvance(QString(80, QLatin1Char('M'))) + 60,
+                         metrics.lineSpacing() * 23 + 70);
 
     connect(button_closeLicense, &QPushButton::clicked, this, &TWAboutWindow::closeLicense);
 }
@@ -178,6 +177,7 @@ void TWAboutWindow::showAbout() {
     button_easterEgg->setFocusPolicy(Qt::NoFocus);
     closeButton_->setFocus();
 
+    resize(kWindowSize);
     centreOnScreen();
     show();
     centreOnScreen();  // again, now that the window's frame is known on the first showing
@@ -195,14 +195,14 @@ void TWAboutWindow::centreOnScreen() {
     if (target == nullptr) {
         return;
     }
-    QRect frame = frameGeometry();
-    frame.moveCenter(target->availableGeometry().center());
-    move(frame.topLeft());
+    fitOnScreen(*this, true, target);
 }
 
 void TWAboutWindow::showLicense() {
     textView_license->setPlainText(QString::fromUtf8(resourceBytes(kLicenseResource)));
+    panel_license->resize(licenseSize_);
     panel_license->open();  // window-modal: it blocks this window alone
+    fitOnScreen(*panel_license, false);
 }
 
 void TWAboutWindow::closeLicense() {
@@ -217,19 +217,22 @@ QUrl TWAboutWindow::contactUrl(const QString& address) {
     return QUrl::fromEncoded(QByteArrayLiteral("mailto:") + encoded, QUrl::StrictMode);
 }
 
-void TWAboutWindow::setUrlOpener(UrlOpener opener) {
-    urlOpener() = std::move(opener);
-}
-
 void TWAboutWindow::contactClicked() {
     QString address = QSettings().value(QLatin1String(kContactSetting)).toString().trimmed();
     if (address.isEmpty()) {
         address = QLatin1String(kDefaultContactAddress);
     }
-    const QUrl url = contactUrl(address);
-    if (urlOpener()) {
-        urlOpener()(url);
-    } else {
-        QDesktopServices::openUrl(url);  // a link the system cannot open is not reported
-    }
+    openOrExplain(this, contactUrl(address),
+                  {tr("No mail program is set up to write to the Tallwick developers"),
+                   tr("Write to them at this address:"), address});
+}
+
+void TWAboutWindow::openLink(const QUrl& url) {
+    const bool mail = url.scheme() == QLatin1String("mailto");
+    const QString shown = mail ? url.path(QUrl::FullyDecoded) : url.toString();
+    openOrExplain(this, url,
+                  mail ? UnopenedLink{tr("No mail program is set up to write to this address"),
+                                      tr("Write to this address:"), shown}
+                       : UnopenedLink{tr("No web browser is set up to open this page"),
+                                      tr("Open this address in a web browser:"), shown});
 }

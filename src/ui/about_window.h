@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 #include <QUrl>
-#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -23,8 +23,9 @@ public:
     TWAboutWindow();
     ~TWAboutWindow() override;
 
-    // Reloads the credits and the version, centres the window on the screen and brings it to
-    // the front as the active window. Every call does all of it, also when it is on screen.
+    // Reloads the credits and the version, sizes the window to fit the screen's available
+    // area, centres it there and brings it to the front as the active window. Every call does all
+    // of it, also when it is on screen.
     void showAbout();
     // Reloads the license text and shows it in the license panel, modal to this window.
     void showLicense();
@@ -32,17 +33,16 @@ public:
     void closeLicense();
     // A click on the application's icon: does nothing.
     void aboutIconClicked();
-    // Hands the system a "mailto:" link to the contact address, with nothing else filled in.
+    // Hands the system a "mailto:" link to the contact address, with nothing else filled in;
+    // when no program takes it, a sheet gives the address to copy.
     void contactClicked();
+    // A link of the credits, clicked or followed with Enter: to the browser or the mail
+    // program, or, when none takes it, a sheet that gives the address to copy.
+    void openLink(const QUrl& url);
 
     // The link for `address`: "mailto:" and the address, every character but the unreserved
     // ones and "@" percent-encoded (as UTF-8), so that no address can add a header or a body.
     static QUrl contactUrl(const QString& address);
-
-    // Who receives the link contactClicked makes; null (the default) means the system, through
-    // QDesktopServices. Tests put themselves here.
-    using UrlOpener = std::function<void(const QUrl&)>;
-    static void setUrlOpener(UrlOpener opener);
 
 private:
     void buildWindow();
@@ -60,4 +60,5 @@ private:
     QDialog* panel_license = nullptr;
     QPlainTextEdit* textView_license = nullptr;
     QPushButton* button_closeLicense = nullptr;
+    QSize licenseSize_;  // as large as the license's lines ask, before the screen has its say
 };

@@ -60,6 +60,7 @@ void FilterNameField::keyPressEvent(QKeyEvent* event) {
 FilterBar::FilterBar(TWTableView* table, FileTableModel* model, QWidget* parent)
     : QWidget(parent), table_(table), model_(model), name_(new FilterNameField) {
     setObjectName(QStringLiteral("view_filter"));
+    setAccessibleName(tr("Filter bar"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -92,6 +93,7 @@ FilterBar::FilterBar(TWTableView* table, FileTableModel* model, QWidget* parent)
     layout->addWidget(name_);
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WindowShortcut);
+    find->setWhatsThis(tr("Go to the filter by name"));
     connect(find, &QShortcut::activated, this, [this] {
         name_->setFocus(Qt::ShortcutFocusReason);
         name_->selectAll();

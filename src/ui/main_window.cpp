@@ -28,7 +28,10 @@
 #include "ui/eliding_label.h"
 #include "ui/filter_bar.h"
 #include "ui/icons.h"
+#include "ui/manual.h"
 #include "ui/paint_warm_up.h"
+#include "ui/screen_fit.h"
+#include "ui/shortcuts_window.h"
 #include "ui/table_menu.h"
 
 namespace {
@@ -367,7 +370,22 @@ void TWMainWindow::buildMenus() {
     }
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QAction* manual = help->addAction(tr("Tallwick &Manual"));
+    manual->setObjectName(QStringLiteral("action_manual"));
+    manual->setShortcut(QKeySequence::HelpContents);
+    connect(manual, &QAction::triggered, this,
+            [this] { openManual(this, QCoreApplication::applicationDirPath()); });
+    QAction* keys = help->addAction(tr("&Keyboard Shortcuts"));
+    keys->setObjectName(QStringLiteral("action_keyboardShortcuts"));
+    connect(keys, &QAction::triggered, this, [this] {
+        if (shortcutsWindow_ == nullptr) {
+            shortcutsWindow_ = new ShortcutsWindow(this);
+        }
+        shortcutsWindow_->showShortcuts();
+    });
+    help->addSeparator();
     QAction* about = help->addAction(tr("&About Tallwick"));
+    about->setObjectName(QStringLiteral("action_about"));
     connect(about, &QAction::triggered, this, [this] {
         // A window of its own, not a child: its license sheet must not block this one.
         if (!aboutWindow_) {
@@ -617,6 +635,7 @@ void TWMainWindow::printDocument() {
     printDialog_->setOption(QAbstractPrintDialog::PrintSelection, false);
     connect(printDialog_, &QDialog::accepted, this, [this] { printFileList(printer_.get()); });
     printDialog_->open();
+    fitOnScreen(*printDialog_, false);
 }
 
 void TWMainWindow::showProgressInTitle(std::optional<int> percent) {
@@ -639,13 +658,11 @@ void TWMainWindow::registerForDraggedTypes() {
 void TWMainWindow::showMainWindow() {
     display_.refreshNow();
     const QSize stored = QSettings().value(kSizeSetting).toSize();
+    // A size kept from a larger screen, or from a smaller scale, is cut down to this one.
     resize(stored.isValid() ? stored : QSize(820, 520));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size()));
-        move(area.center() - rect().center());
-    }
+    fitOnScreen(*this, true, QGuiApplication::primaryScreen());
     show();
+    fitOnScreen(*this, false);  // again, with the frame the window system gave it
     raise();
     activateWindow();
     if (!paintingWarmedUp_) {

@@ -23,6 +23,7 @@ class MenuCommand;
 class QPrintDialog;
 class QPrinter;
 class QTextDocument;
+class ShortcutsWindow;
 class TableMenu;
 class TWTallwick;
 
@@ -86,6 +87,7 @@ private:
 
     TWTallwick* controller_ = nullptr;
     std::unique_ptr<TWAboutWindow> aboutWindow_;
+    ShortcutsWindow* shortcutsWindow_ = nullptr;  // made when first asked for; a child
     QtSheets sheets_{this};
     DisplayRefresh display_{this};
 

@@ -18,6 +18,8 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "ui/screen_fit.h"
+
 namespace {
 
 QString text(const std::string& bytes) {
@@ -243,6 +245,7 @@ void QtSheets::beginOpenSheet(const OpenPanelSettings& settings,
             result == QDialog::Accepted ? bytePaths(dialog->chosen) : std::vector<std::string>());
     });
     dialog->open();
+    fitOnScreen(*dialog, false);
 }
 
 void QtSheets::beginSaveSheet(const SavePanelSettings& settings,
@@ -286,6 +289,7 @@ void QtSheets::beginSaveSheet(const SavePanelSettings& settings,
             type < 0 ? 0 : static_cast<std::size_t>(type));
     });
     dialog->open();
+    fitOnScreen(*dialog, false);
 }
 
 void QtSheets::beginAlertSheet(const std::string& title, const std::string& defaultButton,
@@ -307,6 +311,7 @@ void QtSheets::beginAlertSheet(const std::string& title, const std::string& defa
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, yes, end](int) { end(box->clickedButton() == yes ? 1 : 0); });
     box->open();
+    fitOnScreen(*box, false);
 }
 
 void QtSheets::beginChoiceSheet(const std::string& title, const std::string& defaultButton,
@@ -318,7 +323,8 @@ void QtSheets::beginChoiceSheet(const std::string& title, const std::string& def
         QTimer::singleShot(0, window_, [end, answer] { end(answer.returnCode); });
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Question, text(title), text(title),
+    // The heading says it once; the title bar names the program.
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Tallwick"), text(title),
                                 QMessageBox::NoButton, window_);
     box->setInformativeText(text(message));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -332,6 +338,7 @@ void QtSheets::beginChoiceSheet(const std::string& title, const std::string& def
         end(clicked == yes ? 1 : clicked == other ? 2 : 0);
     });
     box->open();
+    fitOnScreen(*box, false);
 }
 
 void QtSheets::beginMessageSheet(const std::string& title, const std::string& message) {
@@ -340,11 +347,13 @@ void QtSheets::beginMessageSheet(const std::string& title, const std::string& me
     if (takeAnswer(answer)) {
         return;
     }
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, text(title), text(title), QMessageBox::Ok, window_);
+    // The title is the box's heading; its title bar names the program, not the heading again.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tallwick"), text(title),
+                                QMessageBox::Ok, window_);
     box->setInformativeText(text(message));
     giveRoom(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->open();
+    fitOnScreen(*box, false);
 }

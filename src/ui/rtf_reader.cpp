@@ -1,6 +1,8 @@
 #include "ui/rtf_reader.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -12,6 +14,7 @@
 
 #include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 #include "platform/path_text.h"
 
@@ -22,12 +25,13 @@ constexpr std::size_t kMaxDepth = 100;
 constexpr int kDefaultHalfPoints = 24;  // RTF's 12 points
 constexpr int kMaxHalfPoints = 2000;
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr std::size_t kMaxInstruction = 4096;  // a field instruction's bytes kept
 
 // Destinations whose content is never shown, whether or not a \* marks them.
 // clang-format off
 constexpr std::string_view kSkippedDestinations[] = {
     "author", "buptim", "colorschememapping", "colortbl", "comment", "creatim", "datastore",
-    "doccomm", "filetbl", "fldinst", "fonttbl", "footer", "footerf", "footerl", "footerr",
+    "doccomm", "filetbl", "fonttbl", "footer", "footerf", "footerl", "footerr",
     "footnote", "generator", "header", "headerf", "headerl", "headerr", "info", "keywords",
     "latentstyles", "listoverridetable", "listtable", "object", "operator", "pict", "printim",
     "revtbl", "revtim", "rsidtbl", "stylesheet", "themedata", "xmlnstbl",
@@ -57,6 +61,29 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The target of a field instruction `HYPERLINK "target"`, when it is a web or mail address;
+// "" for any other field.
+QString hyperlinkTarget(std::string_view instruction) {
+    constexpr std::string_view kWord = "HYPERLINK";
+    const std::size_t word = instruction.find_first_not_of(" ");
+    if (word == std::string_view::npos || instruction.substr(word, kWord.size()) != kWord) {
+        return QString();
+    }
+    const std::size_t open = instruction.find('"', word + kWord.size());
+    const std::size_t close =
+        open == std::string_view::npos ? open : instruction.find('"', open + 1);
+    if (close == std::string_view::npos) {
+        return QString();
+    }
+    const std::string_view target = instruction.substr(open + 1, close - open - 1);
+    for (std::string_view scheme : {"https://", "http://", "mailto:"}) {
+        if (target.starts_with(scheme) && target.size() > scheme.size()) {
+            return QString::fromLatin1(target.data(), static_cast<qsizetype>(target.size()));
+        }
+    }
+    return QString();
+}
+
 // The state that a group inherits from the group around it and that ends with it.
 struct GroupState {
     bool bold = false;
@@ -64,13 +91,16 @@ struct GroupState {
     int halfPoints = kDefaultHalfPoints;
     int unicodeSkip = 1;  // \ucN
     Qt::Alignment alignment = Qt::AlignLeft;
-    bool hidden = false;  // inside a destination that is not shown
+    bool hidden = false;       // inside a destination that is not shown
+    bool instruction = false;  // inside a field's instruction (\fldinst), read for its link
+    QString link;              // inside a hyperlink field's result: where it leads
 };
 
 struct RunFormat {
     bool bold = false;
     bool italic = false;
     int halfPoints = kDefaultHalfPoints;
+    QString link;
     bool operator==(const RunFormat&) const = default;
 };
 
@@ -209,6 +239,13 @@ private:
             ++pos_;  // the space that ends a control word belongs to it
         }
 
+        if (word == "fldinst" && overflow_ == 0 && pendingSkip_ == 0 && groups_.size() > 1) {
+            // Shown nowhere, but read: a hyperlink's target stands in it.
+            state().hidden = true;
+            state().instruction = true;
+            instruction_.clear();
+            return;
+        }
         if (word == "bin") {
             // Raw bytes follow, braces and backslashes among them.
             const std::size_t count =
@@ -250,6 +287,8 @@ private:
                 }
                 pendingSkip_ = s.unicodeSkip;
             }
+        } else if (word == "fldrslt") {
+            s.link = hyperlinkTarget(instruction_);
         } else if (word == "pard") {
             s.alignment = Qt::AlignLeft;
         } else if (word == "ql") {
@@ -286,6 +325,12 @@ private:
     }
 
     void textByte(unsigned char byte) {
+        if (overflow_ == 0 && state().instruction) {
+            if (instruction_.size() < kMaxInstruction) {
+                instruction_.push_back(static_cast<char>(byte));
+            }
+            return;
+        }
         fallbackOr([&] {
             if (byte == '\t') {
                 appendUnit(u'\t');
@@ -340,7 +385,7 @@ private:
     // half of a surrogate pair, which must stay with the first.
     void appendChecked(char16_t unit, bool mayFlush = true) {
         const GroupState& s = state();
-        const RunFormat format{s.bold, s.italic, s.halfPoints};
+        const RunFormat format{s.bold, s.italic, s.halfPoints, s.link};
         if (mayFlush && (text_.isEmpty() || format != textFormat_)) {
             flushText();
             if (pendingBlocks_ > 0) {
@@ -362,6 +407,12 @@ private:
         format.setFontWeight(textFormat_.bold ? QFont::Bold : QFont::Normal);
         format.setFontItalic(textFormat_.italic);
         format.setFontPointSize(textFormat_.halfPoints / 2.0);
+        if (!textFormat_.link.isEmpty()) {
+            format.setAnchor(true);
+            format.setAnchorHref(textFormat_.link);
+            format.setFontUnderline(true);
+            format.setForeground(QGuiApplication::palette().link());
+        }
         cursor_.insertText(text_, format);
         text_.clear();
     }
@@ -390,7 +441,8 @@ private:
     int pendingSkip_ = 0;       // characters still to skip after a \u
     char16_t highSurrogate_ = 0;
     int pendingBlocks_ = 0;
-    QString text_;  // text not yet in the document, all in textFormat_
+    std::string instruction_;  // the last field instruction read
+    QString text_;             // text not yet in the document, all in textFormat_
     RunFormat textFormat_;
     Qt::Alignment lastAlignment_ = Qt::AlignLeft;
 };

@@ -10,7 +10,9 @@ class QTextDocument;
 // \line, \tab; \qc \ql \qr \qj and \pard for a paragraph's alignment; \uN (a negative N stands
 // for N + 65536; pairs of surrogates join) followed by the \ucN characters that stand in for it;
 // \'hh as a Windows-1252 byte; \\ \{ \}; \~ \_ \-; the named quotes and dashes (\emdash,
-// \rquote, ...). A link {\field{\*\fldinst HYPERLINK "..."}{\fldrslt text}} shows as its text.
+// \rquote, ...). A link {\field{\*\fldinst HYPERLINK "..."}{\fldrslt text}} shows as its text,
+// underlined in the palette's link colour and made an anchor to its target when that is an
+// https:, http: or mailto: address.
 //
 // Skipped whole: {\*\anything ...}, the tables and other destinations a writer puts in
 // (\fonttbl, \colortbl, \stylesheet, \info, \pict, headers, footers, ...), the data of \binN,

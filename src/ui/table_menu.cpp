@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QSettings>
@@ -15,6 +14,7 @@
 #include "intake/sfv_writer.h"
 #include "platform/path_text.h"
 #include "ui/file_table_model.h"
+#include "ui/link_sheet.h"
 #include "ui/tw_table_view.h"
 
 namespace {
@@ -208,8 +208,10 @@ void TableMenu::openFolder() {
         record = selected.front();
     }
     if (record) {
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(fromBytes(stringByDeletingLastPathComponent(record->filepath()))));
+        const QString folder = fromBytes(stringByDeletingLastPathComponent(record->filepath()));
+        openOrExplain(table_, QUrl::fromLocalFile(folder),
+                      {tr("No file manager is set up to open folders"),
+                       tr("The file is in this folder:"), folder});
     }
 }
 

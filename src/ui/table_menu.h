@@ -18,9 +18,9 @@ class TWTallwick;
 // button, the Menu key or Shift+F10): Copy (also Ctrl+C in the table), which puts them on the
 // clipboard as checksum-list lines named as a saved list names them, each in the form the tool
 // of its kind reads; Copy Checksum (in lower case while the setting kCopyLowerCaseSetting, on
-// by default, says so); Copy Path;
-// Open Containing Folder in the desktop's file manager; Recalculate Selected; Recalculate Failed
-// and Errors, which takes every failed and error row whatever is selected; Remove.
+// by default, says so); Copy Path; Open Containing Folder in the desktop's file manager (or,
+// with none, a sheet that gives the folder's path to copy); Recalculate Selected; Recalculate
+// Failed and Errors, which takes every failed and error row whatever is selected; Remove.
 class TableMenu : public QObject {
     Q_OBJECT
 public:

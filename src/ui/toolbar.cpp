@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "ui/icons.h"
+#include "ui/screen_fit.h"
 #include "ui/toolbar_palette.h"
 
 namespace {
@@ -552,4 +553,5 @@ void TWToolbar::runCustomizationPalette() {
     palette_ = new TWToolbarPalette(this, window());
     palette_->setAttribute(Qt::WA_DeleteOnClose);
     palette_->open();
+    fitOnScreen(*palette_, false);
 }

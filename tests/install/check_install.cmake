@@ -4,7 +4,8 @@
 # Installs the build into STAGE_DIR with DESTDIR, then checks the installed tree: exactly the
 # expected files at their freedesktop paths, PNG icons of their nominal sizes, the desktop entry
 # and the metainfo passing their validators and naming each other and the icon by one id, the MIME
-# type registering *.sfv in any case, and the installed program (whose folder holds no module)
+# type registering *.sfv in any case, the HTML manual made from the manual page where the window
+# looks for it, and the installed program (whose folder holds no module)
 # loading its window module by the path baked into it. Every problem found is reported; any
 # problem fails the test.
 cmake_minimum_required(VERSION 3.25)
@@ -45,6 +46,7 @@ set(share ${STAGE_DIR}${TALLWICK_INSTALL_FULL_DATADIR})
 set(desktop_file ${share}/applications/${id}.desktop)
 set(metainfo_file ${share}/metainfo/${id}.metainfo.xml)
 set(mime_file ${share}/mime/packages/${id}.xml)
+set(manual_file ${share}/doc/tallwick/tallwick.html)
 
 # --- the files, all of them and nothing else ------------------------------------------------------
 set(expected
@@ -54,7 +56,8 @@ set(expected
   ${desktop_file}
   ${metainfo_file}
   ${mime_file}
-  ${share}/icons/hicolor/scalable/apps/${id}.svg)
+  ${share}/icons/hicolor/scalable/apps/${id}.svg
+  ${manual_file})
 foreach(size IN LISTS TALLWICK_ICON_SIZES)
   list(APPEND expected ${share}/icons/hicolor/${size}x${size}/apps/${id}.png)
 endforeach()
@@ -97,6 +100,30 @@ if(NOT EXISTS ${module_seen_by_program})
 endif()
 if(EXISTS ${bin}/libtallwick_window.so)
   problem("a module beside the installed program hides the installed module's path")
+endif()
+
+# --- the HTML manual, made from the manual page -----------------------------------------------
+# Where the window looks for it, by the path relative to the program baked into the window.
+set(manual_seen_by_window ${bin}/${TALLWICK_MANUAL_DIR_FROM_BINDIR}/tallwick.html)
+if(NOT EXISTS ${manual_seen_by_window})
+  problem("Help -> Tallwick Manual would look for it at ${manual_seen_by_window}: not there")
+endif()
+if(EXISTS ${manual_file})
+  file(READ ${manual_file} manual)
+  # The page's name line, as the manual page has it now.
+  file(STRINGS ${TALLWICK_MANUAL_PAGE} name_line REGEX "^tallwick \\\\- ")
+  string(REGEX REPLACE "^tallwick \\\\- " "" summary "${name_line}")
+  if(NOT manual MATCHES "^<!DOCTYPE html>" OR NOT manual MATCHES "<title>TALLWICK\\(1\\)</title>")
+    problem("${manual_file} is no HTML page of the manual")
+  endif()
+  string(FIND "${manual}" "${summary}" at)
+  if(summary STREQUAL "" OR at EQUAL -1)
+    problem("${manual_file} lacks the manual page's summary \"${summary}\"")
+  endif()
+  string(FIND "${manual}" "<style>" at)
+  if(at EQUAL -1)
+    problem("${manual_file} has no style sheet of its own")
+  endif()
 endif()
 
 # --- validators -------------------------------------------------------------------------------

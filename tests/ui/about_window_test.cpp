@@ -2,6 +2,8 @@
 // settings folder and the mail link caught before it reaches the system.
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -26,13 +28,27 @@
 
 namespace {
 
-// Catches the links the window would open, for as long as it lives.
-struct CaughtUrls {
+// Catches the links the window would open, for as long as it lives, as a program that the
+// desktop hands mail and web links to would.
+class CaughtUrls : public QObject {
+    Q_OBJECT
+public:
     std::vector<QUrl> urls;
     CaughtUrls() {
-        TWAboutWindow::setUrlOpener([this](const QUrl& url) { urls.push_back(url); });
+        for (const char* scheme : kSchemes) {
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
+        }
     }
-    ~CaughtUrls() { TWAboutWindow::setUrlOpener(nullptr); }
+    ~CaughtUrls() override {
+        for (const char* scheme : kSchemes) {
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        }
+    }
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+
+private:
+    static constexpr const char* kSchemes[] = {"mailto", "https"};
 };
 
 template <typename T>
@@ -190,6 +206,27 @@ private slots:
         // And About takes commands again.
         clickAsUser(child<QPushButton>(window, "button_contact"));
         QCOMPARE(caught.urls.size(), std::size_t(1));
+    }
+
+    // The credits tell what Tallwick does now: every algorithm the Checksum pop-up offers,
+    // every kind of list it reads, its states and its batch mode.
+    void creditsTellWhatTallwickDoes() {
+        RunningWindow app;
+        TWAboutWindow about;
+        about.showAbout();
+        const QString text = child<QTextBrowser>(about, "textView_credits")->toPlainText();
+        QString unhyphenated = text;
+        unhyphenated.remove(QLatin1Char('-'));
+        auto* algorithms = child<QComboBox>(app.window, "popUpButton_checksum");
+        QCOMPARE(algorithms->count(), 5);
+        for (int item = 0; item < algorithms->count(); ++item) {
+            QVERIFY2(unhyphenated.contains(algorithms->itemText(item)),
+                     qPrintable(algorithms->itemText(item)));
+        }
+        for (const char* told : {"SFV", "coreutils", "md5sum", "sha256sum", "BSD-tag", "verified",
+                                 "failed", "computed", "batch mode"}) {
+            QVERIFY2(text.contains(QLatin1String(told)), told);
+        }
     }
 
     void contactUrlHoldsTheAddressAlone_data() {

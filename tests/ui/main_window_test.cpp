@@ -1283,7 +1283,8 @@ private slots:
         }
     }
 
-    // The failed-save message has room for its title and says its reason in few lines.
+    // The failed-save message says what failed in its heading, not again in its title bar, and
+    // says its reason in few lines.
     void failedSaveMessageHasRoomForItsText() {
         App app;
         app.append("/x/first.bin", "0000000A", "0000000A");
@@ -1292,8 +1293,9 @@ private slots:
         QMessageBox* box = nullptr;
         QTRY_VERIFY((box = app.window.findChild<QMessageBox*>()) != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(box->text(), QStringLiteral("The list could not be saved"));
         const QString title = box->windowTitle();
-        QCOMPARE(title, QStringLiteral("The list could not be saved"));
+        QCOMPARE(title, QStringLiteral("Tallwick"));
         // A title bar shows the title beside its buttons.
         QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(title) + 150,
                  qPrintable(QString::number(box->width())));

@@ -14,8 +14,9 @@
 namespace {
 
 // The document as text: paragraphs joined by "|", each run as "[" bold "b", italic "i", point
-// size "]" and its text; a centred paragraph starts with "c:", a right-aligned one with "r:",
-// a justified one with "j:"; a line break within a paragraph shows as "<br>".
+// size, "@" and its target for a link, "]" and its text; a centred paragraph starts with "c:", a
+// right-aligned one with "r:", a justified one with "j:"; a line break within a paragraph shows as
+// "<br>".
 QString describe(const QTextDocument& document) {
     QStringList blocks;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -38,7 +39,11 @@ QString describe(const QTextDocument& document) {
             if (format.fontItalic()) {
                 out += QLatin1Char('i');
             }
-            out += QString::number(format.fontPointSize()) + QLatin1Char(']');
+            out += QString::number(format.fontPointSize());
+            if (format.isAnchor()) {
+                out += QLatin1Char('@') + format.anchorHref();
+            }
+            out += QLatin1Char(']');
             QString text = fragment.text();
             text.replace(QChar::LineSeparator, QStringLiteral("<br>"));
             out += text;
@@ -117,10 +122,23 @@ private slots:
         row("unknown control words and symbols", R"({\rtf1 \foo x\bar12 y\zzz-5 z\|\qq})",
             "[12]xyz");
         row("a minus not before a digit is text", R"({\rtf1 \bad-x})", "[12]-x");
-        row("a link shows its text",
+        row("a link shows its text, leading to its target",
             R"({\rtf1 see {\field{\*\fldinst HYPERLINK "https://e.x/"})"
             R"({\fldrslt {\b site}}} now})",
-            "[12]see [b12]site[12] now");
+            "[12]see [b12@https://e.x/]site[12] now");
+        row("a mail link",
+            R"({\rtf1 {\field{\*\fldinst { HYPERLINK "mailto:a@b.c" }}{\fldrslt a}}})",
+            "[12@mailto:a@b.c]a");
+        row("a link to anything but the web or mail is text alone",
+            R"({\rtf1 {\field{\*\fldinst HYPERLINK "file:///etc/passwd"}{\fldrslt f}})"
+            R"({\field{\*\fldinst HYPERLINK "javascript:x"}{\fldrslt j}}})",
+            "[12]fj");
+        row("a field that is no link, and one whose target has no end",
+            "{\\rtf1 {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}"
+            "{\\field{\\*\\fldinst HYPERLINK \"https://x}{\\fldrslt u}}}",
+            "[12]3u");
+        row("an instruction outside every group is text outside it",
+            "\\fldinst HYPERLINK \"https://x/\"{\\rtf1 {\\fldrslt y}}", "[12]y");
         row("\\bin data holds braces that are not groups", R"({\rtf1 {\*\blob\bin4 }{\}x}y})",
             "[12]y");
         row("text outside the outermost group", R"(before\b{\rtf1 in}after}})", "[12]in");
@@ -169,8 +187,9 @@ private slots:
         readRtf(rtf.toStdString(), document);
         const QString text = document.toPlainText();
         for (const char* expected :
-             {"The Tallwick developers", "Qt", "OpenSSL", "libcrypto", "Intel ISA-L", "GoogleTest",
-              "tallwick.org", "\u00A9 2026", "Qt \u2013 ", "OpenSSL\u2019s"}) {
+             {"The Tallwick developers", "Qt 6", "OpenSSL", "libcrypto", "Intel ISA-L", "zlib",
+              "nlohmann-json", "GoogleTest", "QtTest", "tallwick.org", "\u00A9 2026",
+              "Qt 6 \u2013 ", "OpenSSL\u2019s"}) {
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         }
         for (const char* leak : {"\\", "{", "}", "HYPERLINK", "Sans;", "generator", "?"}) {
@@ -178,6 +197,7 @@ private slots:
         }
         QVERIFY(describe(document).contains(
             QRegularExpression(QStringLiteral("\\[b[0-9.]+\\]Made by"))));
+        QVERIFY(describe(document).contains(QStringLiteral("@https://tallwick.org]tallwick.org")));
     }
 
     // Cut off anywhere, the credits read as the start of their text; only the last character
