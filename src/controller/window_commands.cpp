@@ -252,11 +252,11 @@ void TWTallwick::beginSavePanel(std::function<void()> afterSaved) {
     for (const SaveFormatInfo& format : saveFormats()) {
         panel.fileTypes.push_back({std::string(format.title), std::string(format.extension)});
     }
-    sheets->beginSaveSheet(panel, [this, afterSaved = std::move(afterSaved)](
-                                      int returnCode, const std::string& filename,
-                                      std::size_t fileType) {
-        didEndSaveSheet(returnCode, filename, fileType, afterSaved);
-    });
+    sheets->beginSaveSheet(panel,
+                           [this, afterSaved = std::move(afterSaved)](
+                               int returnCode, const std::string& filename, std::size_t fileType) {
+                               didEndSaveSheet(returnCode, filename, fileType, afterSaved);
+                           });
 }
 
 namespace {
@@ -285,8 +285,8 @@ std::string leftOutMessage(const SaveOutcome& outcome, SaveFormat format,
 
 }  // namespace
 
-void TWTallwick::didEndSaveSheet(int returnCode, const std::string& filename,
-                                 std::size_t fileType, const std::function<void()>& afterSaved) {
+void TWTallwick::didEndSaveSheet(int returnCode, const std::string& filename, std::size_t fileType,
+                                 const std::function<void()>& afterSaved) {
     catchUpWithWorker();
     if (returnCode != 1 || records.empty() || filename.empty()) {
         return;

@@ -14,10 +14,10 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QSettings>
-#include <QTimer>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -331,8 +331,7 @@ void TWMainWindow::buildMenus() {
         }
     });
 
-    QAction* askBeforeQuitting =
-        edit->addAction(tr("Ask Before &Quitting with Unsaved Checksums"));
+    QAction* askBeforeQuitting = edit->addAction(tr("Ask Before &Quitting with Unsaved Checksums"));
     askBeforeQuitting->setObjectName(QStringLiteral("action_askBeforeQuitting"));
     askBeforeQuitting->setCheckable(true);
     askBeforeQuitting->setChecked(QSettings().value(kAskBeforeQuittingSetting, true).toBool());

@@ -187,8 +187,8 @@ public:
     void beginChoiceSheet(const std::string& title, const std::string& defaultButton,
                           const std::string& alternateButton, const std::string& otherButton,
                           const std::string& message, std::function<void(int)> end) override {
-        log_.add("sheet.choice " + title + " / " + defaultButton + " / " + alternateButton +
-                 " / " + otherButton + " / " + message);
+        log_.add("sheet.choice " + title + " / " + defaultButton + " / " + alternateButton + " / " +
+                 otherButton + " / " + message);
         alertEnd = std::move(end);
     }
     void beginMessageSheet(const std::string& title, const std::string& message) override {
