@@ -96,3 +96,26 @@ std::vector<std::string> filePathsFromUriList(std::string_view list) {
     }
     return paths;
 }
+
+std::string uriListOfPaths(const std::vector<std::string>& paths) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string list;
+    for (const std::string& path : paths) {
+        list += "file://";
+        for (const char c : path) {
+            const auto byte = static_cast<unsigned char>(c);
+            const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                               (byte >= '0' && byte <= '9') || byte == '/' || byte == '-' ||
+                               byte == '.' || byte == '_' || byte == '~';
+            if (plain) {
+                list += c;
+            } else {
+                list += '%';
+                list += kDigits[byte >> 4];
+                list += kDigits[byte & 0x0F];
+            }
+        }
+        list += "\r\n";
+    }
+    return list;
+}

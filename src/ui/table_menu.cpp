@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QSettings>
 #include <QUrl>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "controller/tallwick.h"
 #include "intake/sfv_writer.h"
 #include "platform/path_text.h"
+#include "platform/uri_list.h"
 #include "ui/file_table_model.h"
 #include "ui/link_sheet.h"
 #include "ui/tw_table_view.h"
@@ -95,6 +97,8 @@ TableMenu::TableMenu(TWTableView* table) : QObject(table), table_(table), menu_(
         }
     };
     table_->onCopy = [this] { copy(); };
+    table_->setDragEnabled(true);
+    table_->onDragOut = [this] { return selectionForDragging(); };
 }
 
 QAction* TableMenu::entry(const QString& title, const char* objectName, void (TableMenu::*run)()) {
@@ -155,6 +159,23 @@ QString TableMenu::selectionAsListLines() const {
         lines.pop_back();
     }
     return fromBytes(lines);
+}
+
+QMimeData* TableMenu::selectionForDragging() const {
+    std::vector<std::string> paths;
+    for (const FileEntryRef& record : selectedRecords()) {
+        paths.push_back(record->filepath());
+    }
+    if (paths.empty()) {
+        return nullptr;
+    }
+    // The files, for a file manager or a mail; their lines, for a text.
+    auto* data = new QMimeData;
+    const std::string list = uriListOfPaths(paths);
+    data->setData(QStringLiteral("text/uri-list"),
+                  QByteArray(list.data(), static_cast<qsizetype>(list.size())));
+    data->setText(selectionAsListLines());
+    return data;
 }
 
 QString TableMenu::selectionChecksums() const {

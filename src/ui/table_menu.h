@@ -8,6 +8,7 @@
 
 #include "model/file_entry.h"
 
+class QMimeData;
 class TWTableView;
 
 // The setting of Edit > Copy Checksums in Lower Case.
@@ -31,6 +32,9 @@ public:
     QString selectionAsListLines() const;
     QString selectionChecksums() const;
     QString selectionPaths() const;
+    // What dragging the selection out carries: the files as a text/uri-list and their lines
+    // as text, as Copy makes them; null when nothing is selected.
+    QMimeData* selectionForDragging() const;
 
     // The menu, its entries enabled for the present selection.
     QMenu* menu();

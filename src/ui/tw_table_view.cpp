@@ -1,6 +1,7 @@
 #include "ui/tw_table_view.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -162,7 +163,7 @@ QPoint TWTableView::keyboardMenuPoint() const {
 }
 
 void TWTableView::dragEnterEvent(QDragEnterEvent* event) {
-    if (carriesFiles(event->mimeData())) {
+    if (carriesFiles(event->mimeData()) && event->source() != this) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -171,16 +172,27 @@ void TWTableView::dragEnterEvent(QDragEnterEvent* event) {
 
 void TWTableView::dragMoveEvent(QDragMoveEvent* event) {
     // Every place on the table takes the drop, on a row or between rows.
-    if (carriesFiles(event->mimeData())) {
+    if (carriesFiles(event->mimeData()) && event->source() != this) {
         event->acceptProposedAction();
     } else {
         event->ignore();
     }
 }
 
+void TWTableView::startDrag(Qt::DropActions) {
+    QMimeData* carried = onDragOut ? onDragOut() : nullptr;
+    if (carried == nullptr) {
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(carried);
+    drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+}
+
 void TWTableView::dropEvent(QDropEvent* event) {
     const QMimeData* mime = event->mimeData();
-    if (!carriesFiles(mime)) {
+    // Rows dragged out and let go over the table itself add nothing.
+    if (!carriesFiles(mime) || event->source() == this) {
         event->ignore();
         return;
     }

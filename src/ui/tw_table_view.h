@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMimeData>
 #include <QTableView>
 #include <functional>
 #include <string>
@@ -22,6 +23,9 @@ public:
     std::function<void(QPoint)> onContextMenu;
     // Copy (Ctrl+C) in the table.
     std::function<void()> onCopy;
+    // What dragging the selected rows out of the table carries: their files and their lines;
+    // null for nothing to drag.
+    std::function<QMimeData*()> onDragOut;
 
     // What the empty table shows in its middle, and gives as its accessible description.
     void setPlaceholderText(const QString& text);
@@ -45,6 +49,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 // Path texts and the file-system questions, on real files and folders.
 #include "platform/path_text.h"
 #include "platform/natural_order.h"
+#include "platform/uri_list.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,6 +226,18 @@ TEST(PathTextFileSystem, FailuresSayWhy) {
     EXPECT_FALSE(folder.tooLarge);
     EXPECT_EQ(folder.whyNot, "Is a directory");
     EXPECT_EQ(readWholeFile(dir / "none", 1000).whyNot, "No such file or directory");
+}
+
+// Rows dragged out of the table go as a text/uri-list; every name comes back exact.
+TEST(UriList, PathsGoOutAsFileUrisAndComeBackExact) {
+    const std::vector<std::string> paths = {
+        "/srv/plain.iso", "/srv/with blank", "/srv/100%", "/srv/#hash?q",   "/srv/caf\xc3\xa9",
+        "/srv/latin\xe9", "/srv/line\nfeed", "/srv/cr\r", "/srv/a+b&c;d=e", "/srv/back\\slash",
+    };
+    const std::string list = uriListOfPaths(paths);
+    EXPECT_EQ(list.substr(0, list.find('\n') + 1), "file:///srv/plain.iso\r\n");
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), static_cast<long>(paths.size()));
+    EXPECT_EQ(filePathsFromUriList(list), paths);
 }
 
 TEST(PathText, TidyPathLeavesOutWhatNamesNothing) {

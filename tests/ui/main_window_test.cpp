@@ -44,6 +44,8 @@
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
 #include "ui/qt_outlets.h"
+#include "ui/table_menu.h"
+#include "ui/tw_table_view.h"
 
 namespace {
 
@@ -383,6 +385,30 @@ private slots:
         QString expected = copied;
         expected.replace(";odd", "./;odd");
         QCOMPARE(QApplication::clipboard()->text(), expected);
+    }
+
+    // Dragging selected rows out carries their files, as a file manager or a mail takes them,
+    // and their lines as text, as Copy makes them.
+    void draggingRowsOutCarriesTheFilesAndTheirLines() {
+        App app;
+        app.append("/drag/a b.iso", "0000000A", "0000000A");
+        app.append("/drag/caf\xc3\xa9", "0000000B", "0000000B");
+        app.append("/drag/other", "0000000C", "0000000C");
+        app.window.refreshDisplay();
+        TWTableView* table = app.window.tableView();
+        QVERIFY(table->dragEnabled());
+        auto* menu = table->findChild<TableMenu*>();
+        QVERIFY(menu != nullptr);
+        QVERIFY(menu->selectionForDragging() == nullptr);  // nothing selected
+        app.select({0, 1});
+        std::unique_ptr<QMimeData> carried(menu->selectionForDragging());
+        QVERIFY(carried != nullptr);
+        QCOMPARE(carried->data(QStringLiteral("text/uri-list")),
+                 QByteArray("file:///drag/a%20b.iso\r\nfile:///drag/caf%C3%A9\r\n"));
+        QCOMPARE(carried->urls(),
+                 (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/drag/a b.iso")),
+                              QUrl::fromLocalFile(QString::fromUtf8("/drag/caf\xc3\xa9"))}));
+        QCOMPARE(carried->text(), QString::fromUtf8("a b.iso 0000000A\ncaf\xc3\xa9 0000000B"));
     }
 
     // The context menu: opened by the right button, the Menu key and Shift+F10, its entries
