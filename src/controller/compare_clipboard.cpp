@@ -133,12 +133,14 @@ void TWTallwick::compareRow(std::size_t row, const std::string& checksum) {
         pendingFiles->enqueue(comparedEntry(record->filepath(), checksum));
         wakeWorker();
     } else {
+        comparisons_.back().replaced.push_back({row, record});
         replaceRows({row}, {comparedEntry(record->filepath(), checksum)});
     }
 }
 
-void TWTallwick::awaitComparison(const std::string& path, const std::string& checksum) {
-    comparisons_.push_back({path, checksum});
+void TWTallwick::awaitComparison(const std::string& path, const std::string& checksum,
+                                 std::vector<UndoSteps::Placed> replaced) {
+    comparisons_.push_back({path, checksum, std::move(replaced)});
 }
 
 void TWTallwick::noticeComparedRecord(std::size_t row) {
@@ -150,6 +152,8 @@ void TWTallwick::noticeComparedRecord(std::size_t row) {
     if (awaited == comparisons_.end()) {
         return;
     }
+    // Undo takes the compared row out and puts back the one it replaced.
+    undo_.did({"Compare with Clipboard", std::move(awaited->replaced), {{row, records[row]}}});
     comparisons_.erase(awaited);
     tableView_fileList->selectRow(row);
     const auto [title, message] = comparedSheet(record);

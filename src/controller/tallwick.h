@@ -14,6 +14,7 @@
 #include "controller/job_progress.h"
 #include "controller/outlets.h"
 #include "controller/sheets.h"
+#include "controller/undo_steps.h"
 #include "intake/path_intake.h"
 #include "model/file_entry.h"
 #include "model/linked_list.h"
@@ -114,6 +115,14 @@ public:
     void removeClicked();
     void didEndRemoveAllSheet(int returnCode);
     void removeSelectedRecords();
+    // Edit > Undo and Redo of Remove, Remove All and Compare with Clipboard: the rows come
+    // back where they were (controller/window_commands.cpp).
+    bool canUndo() const { return undo_.canUndo(); }
+    bool canRedo() const { return undo_.canRedo(); }
+    std::string undoTitle() const { return undo_.undoTitle(); }
+    std::string redoTitle() const { return undo_.redoTitle(); }
+    void undoClicked();
+    void redoClicked();
     void recalculateClicked();
     // Checks the selected rows' files again against the values they were expected to have:
     // their records go, and new ones come at the end as the worker finishes them. A row whose
@@ -234,9 +243,14 @@ private:
     struct Comparison {
         std::string path;
         std::string checksum;
+        std::vector<UndoSteps::Placed> replaced;  // the row the comparison took the place of
     };
     std::vector<Comparison> comparisons_;
-    void awaitComparison(const std::string& path, const std::string& checksum);
+    void awaitComparison(const std::string& path, const std::string& checksum,
+                         std::vector<UndoSteps::Placed> replaced = {});
+    UndoSteps undo_;
+    // Takes out `rows` (ascending, within the list) as one step Undo can take back.
+    void removeRowsUndoably(const std::vector<std::size_t>& rows, const std::string& title);
     // The record at `row` has just arrived: if it is an awaited comparison, tell its outcome.
     void noticeComparedRecord(std::size_t row);
     // The save panel, whose end saves the list.

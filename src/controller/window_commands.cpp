@@ -49,7 +49,38 @@ void TWTallwick::removeClicked() {
 void TWTallwick::didEndRemoveAllSheet(int returnCode) {
     if (returnCode == 1) {
         catchUpWithWorker();
-        records.clear();
+        std::vector<std::size_t> rows(records.size());
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            rows[row] = row;
+        }
+        removeRowsUndoably(rows, "Remove All");
+    }
+}
+
+void TWTallwick::removeRowsUndoably(const std::vector<std::size_t>& rows,
+                                    const std::string& title) {
+    if (!rows.empty()) {
+        UndoSteps::Step step{title, {}, {}};
+        step.before.reserve(rows.size());
+        for (const std::size_t row : rows) {
+            step.before.push_back({row, records[row]});
+        }
+        records.removeRows(rows);
+        undo_.did(std::move(step));
+    }
+    updateUI();
+}
+
+void TWTallwick::undoClicked() {
+    catchUpWithWorker();
+    if (undo_.undo(records)) {
+        updateUI();
+    }
+}
+
+void TWTallwick::redoClicked() {
+    catchUpWithWorker();
+    if (undo_.redo(records)) {
         updateUI();
     }
 }
@@ -89,10 +120,7 @@ void TWTallwick::removeRecords(const std::vector<FileEntryRef>& gone) {
             rows.push_back(row);
         }
     }
-    if (!rows.empty()) {
-        records.removeRows(std::move(rows));
-    }
-    updateUI();
+    removeRowsUndoably(rows, "Remove");
 }
 
 void TWTallwick::removeSelectedRecords() {
@@ -103,10 +131,9 @@ void TWTallwick::removeSelectedRecords() {
             rows.push_back(row);
         }
     }
-    if (!rows.empty()) {
-        records.removeRows(std::move(rows));
-    }
-    updateUI();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    removeRowsUndoably(rows, "Remove");
 }
 
 void TWTallwick::recalculateClicked() {

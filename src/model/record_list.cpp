@@ -18,6 +18,23 @@ void RecordList::removeRows(std::vector<std::size_t> rows) {
     ++revision_;
 }
 
+void RecordList::insertRows(const std::vector<std::pair<std::size_t, FileEntryRef>>& placed) {
+    std::vector<FileEntryRef> merged;
+    merged.reserve(records_.size() + placed.size());
+    std::size_t next = 0;  // the next of `placed`
+    for (FileEntryRef& record : records_) {
+        while (next < placed.size() && placed[next].first <= merged.size()) {
+            merged.push_back(placed[next++].second);
+        }
+        merged.push_back(std::move(record));
+    }
+    while (next < placed.size()) {
+        merged.push_back(placed[next++].second);
+    }
+    records_ = std::move(merged);
+    ++revision_;
+}
+
 void RecordList::sortByKeys(const std::vector<std::string>& keys, bool ascending) {
     std::vector<std::size_t> order(records_.size());
     for (std::size_t row = 0; row < order.size(); ++row) {

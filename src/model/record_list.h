@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/file_entry.h"
@@ -37,6 +38,9 @@ public:
     }
     // Removes the rows whose numbers are in `rows` (any order, duplicates allowed).
     void removeRows(std::vector<std::size_t> rows);
+    // Puts the records in so that each stands at the row named beside it (rows ascending);
+    // those whose row lies past the new end follow the last row, in their order. One pass.
+    void insertRows(const std::vector<std::pair<std::size_t, FileEntryRef>>& placed);
     // Stable sort with `before` as the order.
     void sort(const std::function<bool(const TWFileEntry&, const TWFileEntry&)>& before);
     // Stable sort by a key made once per record (`keys[row]` is the key of row `row`), compared

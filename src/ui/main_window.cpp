@@ -301,6 +301,21 @@ void TWMainWindow::buildMenus() {
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     edit->setObjectName(QStringLiteral("menu_edit"));
+    action_undo = edit->addAction(tr("&Undo"));
+    action_undo->setObjectName(QStringLiteral("action_undo"));
+    action_undo->setShortcut(QKeySequence::Undo);
+    action_redo = edit->addAction(tr("Re&do"));
+    action_redo->setObjectName(QStringLiteral("action_redo"));
+    // The desktop's Redo, and Ctrl+Shift+Z wherever that is another.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z))) {
+        redoKeys.append(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    }
+    action_redo->setShortcuts(redoKeys);
+    connect(edit, &QMenu::aboutToShow, this, &TWMainWindow::showUndoState);
+    connect(model_, &FileTableModel::countsChanged, this, &TWMainWindow::showUndoState);
+    showUndoState();
+    edit->addSeparator();
     action_remove = edit->addAction(iconNamed("edit_remove"), tr("&Remove"));
     action_remove->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Delete)});
@@ -394,6 +409,17 @@ void TWMainWindow::buildMenus() {
     });
 }
 
+void TWMainWindow::showUndoState() {
+    const bool canUndo = controller_ != nullptr && controller_->canUndo();
+    const bool canRedo = controller_ != nullptr && controller_->canRedo();
+    action_undo->setEnabled(canUndo);
+    action_redo->setEnabled(canRedo);
+    action_undo->setText(canUndo ? tr("&Undo %1").arg(tr(controller_->undoTitle().c_str()))
+                                 : tr("&Undo"));
+    action_redo->setText(canRedo ? tr("Re&do %1").arg(tr(controller_->redoTitle().c_str()))
+                                 : tr("Re&do"));
+}
+
 void TWMainWindow::enableRecalculateEntries() {
     const bool selected = tableView_fileList->selectionModel() != nullptr &&
                           tableView_fileList->selectionModel()->hasSelection();
@@ -470,6 +496,8 @@ void TWMainWindow::connectController(TWTallwick* controller) {
     };
     command(action_add, &TWTallwick::addClicked);
     command(action_remove, &TWTallwick::removeClicked);
+    command(action_undo, &TWTallwick::undoClicked);
+    command(action_redo, &TWTallwick::redoClicked);
     command(action_recalculate, &TWTallwick::recalculateClicked);
     command(action_recalculateSelected, &TWTallwick::recalculateSelectedRecords);
     command(action_recalculateFailed, &TWTallwick::recalculateFailedAndErrors);

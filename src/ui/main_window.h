@@ -80,6 +80,8 @@ private:
     void bindAlgorithmSetting();
     // Recalculate Selected and Recalculate Failed and Errors, enabled when they have rows to
     // check again; as the Edit menu opens.
+    // Undo and Redo as the controller can take them, named after the step.
+    void showUndoState();
     void enableRecalculateEntries();
     QLabel* counter(const char* objectName, const QString& caption, QLayout* row);
     // Runs one of the controller's commands; nothing before the controller is connected.
@@ -110,6 +112,8 @@ private:
     bool quitAnswered_ = false;  // the user said to quit with unsaved results
 
     QAction* action_add = nullptr;
+    QAction* action_undo = nullptr;
+    QAction* action_redo = nullptr;
     QAction* action_remove = nullptr;
     QAction* action_recalculate = nullptr;
     QAction* action_recalculateSelected = nullptr;

@@ -713,6 +713,64 @@ TEST_F(CommandsTest, SaveWritesTheListAndTellsOfFailures) {
     EXPECT_EQ(messages[0].rfind("sheet.message The list could not be saved / ", 0), 0U);
 }
 
+// Undo puts removed rows back where they stood, counters with them, and Redo takes them out
+// again; rows that came meanwhile stay. A new command forgets what was undone.
+TEST_F(CommandsTest, UndoPutsRemovedRowsBackWhereTheyStoodAndRedoTakesThemAgain) {
+    append("/u/a", "A", "A");
+    append("/u/b", "A", "B");
+    append("/u/c", "A", "A");
+    append("/u/d", "A", "Missing");
+    const std::vector<std::string> all{"/u/a", "/u/b", "/u/c", "/u/d"};
+    EXPECT_FALSE(tallwick.canUndo());
+    window.tableView_fileList.selection = {3, 1};
+    tallwick.removeSelectedRecords();
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/u/a", "/u/c"}));
+    EXPECT_EQ(tallwick.undoTitle(), "Remove");
+    append("/u/e", "E", "E");  // arrives meanwhile
+    tallwick.undoClicked();
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/u/a", "/u/b", "/u/c", "/u/d", "/u/e"}));
+    EXPECT_EQ(counters(), "5 0 3 1 1");
+    EXPECT_FALSE(tallwick.canUndo());
+    EXPECT_EQ(tallwick.redoTitle(), "Remove");
+    tallwick.redoClicked();
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/u/a", "/u/c", "/u/e"}));
+    tallwick.undoClicked();
+
+    window.tableView_fileList.selection = {};
+    tallwick.removeClicked();  // nothing selected: all, after asking
+    window.sheets.alertEnd(1);
+    EXPECT_TRUE(paths().empty());
+    EXPECT_EQ(tallwick.undoTitle(), "Remove All");
+    EXPECT_FALSE(tallwick.canRedo()) << "a new command forgets what was undone";
+    tallwick.undoClicked();
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/u/a", "/u/b", "/u/c", "/u/d", "/u/e"}));
+    EXPECT_EQ(counters(), "5 0 3 1 1");
+}
+
+// Undo of Compare with Clipboard takes the compared row out and puts back the row it took the
+// place of; a comparison that added a row of its own just takes it out.
+TEST_F(CommandsTest, UndoOfACompareWithClipboardPutsBackTheRowItReplaced) {
+    const std::string file = dir.write("image.iso", "contents");
+    const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "contents");
+    append("/u/first", "A", "A");
+    tallwick.appendRecord(TWFileEntry::make(images::computed(), file, crc, crc));
+    append("/u/last", "A", "A");
+    const FileEntryRef computed = tallwick.records[1];
+    window.tableView_fileList.selection = {1};
+    tallwick.compareWithClipboard(crc);
+    runPasses();
+    ASSERT_EQ(tallwick.records.size(), 3U);
+    EXPECT_EQ(tallwick.records[2]->filepath(), file);
+    EXPECT_EQ(classify(*tallwick.records[2]), RecordState::verified);
+    EXPECT_EQ(tallwick.undoTitle(), "Compare with Clipboard");
+    tallwick.undoClicked();
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/u/first", file, "/u/last"}));
+    EXPECT_EQ(tallwick.records[1], computed);
+    tallwick.redoClicked();
+    EXPECT_EQ(paths(), (std::vector<std::string>{"/u/first", "/u/last", file}));
+    EXPECT_EQ(classify(*tallwick.records[2]), RecordState::verified);
+}
+
 // Quitting with results never saved asks first: Cancel stays, Don't Save quits, Save… quits
 // once the list is written (and not when the save fails). A save or an export marks the list
 // saved until it changes again.

@@ -892,6 +892,34 @@ private slots:
         again.find<QAction>("action_askBeforeQuitting")->trigger();
     }
 
+    // Ctrl+Z after a Remove brings the rows back with the counters; the menu names the step.
+    void undoAndRedoOfARemoveByKeyboard() {
+        App app;
+        app.append("/z/one", "E", "E");
+        app.append("/z/two", "E", "F");
+        app.append("/z/three", "E", "E");
+        app.window.show();
+        app.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app.window));
+        QAction* undo = app.find<QAction>("action_undo");
+        QAction* redo = app.find<QAction>("action_redo");
+        QVERIFY(undo != nullptr && redo != nullptr);
+        QVERIFY(!undo->isEnabled());
+        app.select({1});
+        app.tallwick->removeSelectedRecords();
+        QTRY_COMPARE(app.rows(), 2);
+        QTRY_VERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), QStringLiteral("&Undo Remove"));
+        QTest::keyClick(&app.window, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(app.rows(), 3);
+        QCOMPARE(app.cell(1, 1), QStringLiteral("two"));
+        QCOMPARE(app.counters(), QStringLiteral("3 0 2 1 0"));
+        QVERIFY(redo->isEnabled());
+        QTest::keyClick(&app.window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(app.rows(), 2);
+        QCOMPARE(app.counters(), QStringLiteral("2 0 2 0 0"));
+    }
+
     void shortcutsRunTheirCommands() {
         App app;
         const std::string file = writeFile(files_.path(), "k/file", "contents");
