@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -150,6 +151,9 @@ public:
     bool acceptDrop(const std::vector<std::string>& filenames);
     void didClickTableColumn(const std::string& column);
     void sortWithDescriptor(const std::string& key, bool ascending);
+    // Sorts the records stably by `before`, as sortWithDescriptor does by a record's key: for
+    // the columns the window shows beside the record's values (controller/record_order.cpp).
+    void sortRecords(const std::function<bool(const TWFileEntry&, const TWFileEntry&)>& before);
 
     // Replaces how the worker opens files (tests make it fail); null restores the real one.
     void setFileOpener(FileOpener* opener);

@@ -2,8 +2,10 @@
 
 #include <QFont>
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
+#include "controller/record_words.h"
 #include "controller/tallwick.h"
 #include "ui/icons.h"
 
@@ -25,7 +27,9 @@ QString statusText(ImageName status) {
     return QString();
 }
 
-const char* const kTitles[] = {"Status", "File", "Expected", "Result"};
+const char* const kTitles[] = {"Status", "File", "Expected",  "Result",
+                               "Folder", "Size", "Algorithm", "Modified"};
+static_assert(std::size(kTitles) == columns::count);
 
 }  // namespace
 
@@ -34,9 +38,14 @@ QString displayText(const std::string& bytes) {
 }
 
 const std::vector<std::string>& FileTableModel::columnKeys() {
-    static const std::vector<std::string> list{
-        std::string(keys::status), std::string(keys::filepath), std::string(keys::expected),
-        std::string(keys::result)};
+    static const std::vector<std::string> list{std::string(keys::status),
+                                               std::string(keys::filepath),
+                                               std::string(keys::expected),
+                                               std::string(keys::result),
+                                               "folder",
+                                               "size",
+                                               "algorithm",
+                                               "modified"};
     return list;
 }
 
@@ -86,11 +95,39 @@ std::size_t FileTableModel::recordTextBytes(std::size_t row, int column) const {
         return 0;
     }
     const TWFileEntry& record = *controller_->records[row];
+    if (column == columns::file) {
+        return recordName(record).size();
+    }
+    if (column == columns::folder) {
+        return recordFolder(record).size();
+    }
+    if (column >= columns::folder) {
+        return addedCellData(row, column, Qt::DisplayRole).toString().size();
+    }
     const std::string& key = columnKeys()[static_cast<std::size_t>(column)];
     if (key == keys::expected) {
         return record.expectedBytes();
     }
     return key == keys::result ? record.resultBytes() : record.text(key).size();
+}
+
+std::string_view FileTableModel::recordText(std::size_t row, int column) const {
+    if (controller_ == nullptr || row >= controller_->records.size()) {
+        return {};
+    }
+    const TWFileEntry& record = *controller_->records[row];
+    switch (column) {
+        case columns::file:
+            return recordName(record);
+        case columns::folder:
+            return recordFolder(record);
+        case columns::expected:
+            return recordExpectedShown(record);
+        case columns::result:
+            return record.result();
+        default:
+            return {};
+    }
 }
 
 // A record's tooltip says what its state rests on, below what the cell's tooltip shows.
@@ -102,6 +139,9 @@ QVariant FileTableModel::withNote(const QString& tip, const QString& note) {
 }
 
 QVariant FileTableModel::cellData(std::size_t row, std::size_t section, int role) const {
+    if (!columns::sortedByController(static_cast<int>(section))) {
+        return addedCellData(row, static_cast<int>(section), role);
+    }
     const std::string& column = columnKeys()[section];
     const TWTallwick::CellValue value = controller_->objectValueForTableColumn(column, row);
     if (const auto* image = std::get_if<ImageName>(&value)) {
@@ -135,6 +175,93 @@ QVariant FileTableModel::cellData(std::size_t row, std::size_t section, int role
         default:
             return QVariant();
     }
+}
+
+std::string_view FileTableModel::recordName(const TWFileEntry& record) {
+    return nameOfPath(record.filepath());
+}
+
+std::string_view FileTableModel::recordFolder(const TWFileEntry& record) const {
+    return sharedFolder_.relative(folderOfPath(record.filepath()));
+}
+
+const FileFacts& FileTableModel::factsOf(std::size_t row) const {
+    const FileEntryRef& record = controller_->records[row];
+    auto found = facts_.find(record.get());
+    if (found == facts_.end()) {
+        found = facts_.emplace(record.get(), std::pair{record, readFileFacts(record->filepath())})
+                    .first;
+    }
+    return found->second.second;
+}
+
+QVariant FileTableModel::addedCellData(std::size_t row, int column, int role) const {
+    const TWFileEntry& record = *controller_->records[row];
+    const bool shown = role == Qt::DisplayRole || role == Qt::AccessibleTextRole;
+    if (role == Qt::TextAlignmentRole && column == columns::size) {
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (!shown && role != Qt::ToolTipRole) {
+        return QVariant();
+    }
+    switch (column) {
+        case columns::folder: {
+            if (role == Qt::ToolTipRole) {
+                const std::string_view folder = folderOfPath(record.filepath());
+                return folder.empty() ? QStringLiteral("/") : displayText(std::string(folder));
+            }
+            return displayText(std::string(recordFolder(record)));
+        }
+        case columns::size: {
+            const FileFacts& facts = factsOf(row);
+            if (!facts.exists) {
+                return QString();
+            }
+            return role == Qt::ToolTipRole ? exactSizeText(facts.size) : fileSizeText(facts.size);
+        }
+        case columns::algorithm:
+            return algorithmText(record);
+        case columns::modified: {
+            const FileFacts& facts = factsOf(row);
+            return facts.exists ? modifiedText(facts.modifiedMs) : QString();
+        }
+        default:
+            return QVariant();
+    }
+}
+
+FileTableModel::RecordOrder FileTableModel::orderBy(int column, bool ascending) {
+    const auto directed = [ascending](auto before) -> RecordOrder {
+        if (ascending) {
+            return before;
+        }
+        return [before](const TWFileEntry& a, const TWFileEntry& b) { return before(b, a); };
+    };
+    if (column == columns::folder) {
+        // Every folder holds the shared one: their own order is that of what follows it.
+        return directed([](const TWFileEntry& a, const TWFileEntry& b) {
+            return folderOfPath(a.filepath()) < folderOfPath(b.filepath());
+        });
+    }
+    if (column == columns::algorithm) {
+        return directed([](const TWFileEntry& a, const TWFileEntry& b) {
+            return algorithmRank(a) < algorithmRank(b);
+        });
+    }
+    if (controller_ == nullptr || (column != columns::size && column != columns::modified)) {
+        return [](const TWFileEntry&, const TWFileEntry&) { return false; };
+    }
+    // A file that is not there comes before any that is.
+    for (std::size_t row = 0; row < controller_->records.size(); ++row) {
+        factsOf(row);
+    }
+    const auto key = [this, column](const TWFileEntry& record) {
+        const FileFacts& facts = facts_.find(&record)->second.second;
+        const std::int64_t value =
+            column == columns::size ? static_cast<std::int64_t>(facts.size) : facts.modifiedMs;
+        return std::pair{facts.exists, value};
+    };
+    return directed([key](const TWFileEntry& a, const TWFileEntry& b) { return key(a) < key(b); });
 }
 
 QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -172,6 +299,7 @@ void FileTableModel::appendRows(std::size_t count) {
         return;
     }
     const std::size_t end = std::min(states_.size() + count, controller_->records.size());
+    shareFolders(states_.size(), end);
     std::vector<std::size_t> kept;
     const RecordList& records = controller_->records;
     for (std::size_t record = states_.size(); record < end; ++record) {
@@ -206,10 +334,29 @@ bool FileTableModel::reload() {
     return true;
 }
 
+void FileTableModel::shareFolders(std::size_t first, std::size_t end) {
+    bool changed = false;
+    for (std::size_t record = first; record < end; ++record) {
+        changed |= sharedFolder_.take(folderOfPath(controller_->records[record]->filepath()));
+    }
+    if (changed && first > 0) {
+        if (rowCount() > 0) {
+            emit dataChanged(index(0, columns::folder), index(rowCount() - 1, columns::folder));
+        }
+        emit sharedFolderChanged();
+    }
+}
+
 void FileTableModel::rebuild() {
     states_.clear();
     counts_ = Counts();
+    // Facts of files whose records left the list go with them.
+    std::erase_if(facts_, [](const auto& entry) { return entry.second.first.use_count() == 1; });
+    sharedFolder_.clear();
     const std::size_t records = controller_ == nullptr ? 0 : controller_->records.size();
+    if (controller_ != nullptr) {
+        shareFolders(0, records);
+    }
     states_.reserve(records);
     for (std::size_t record = 0; record < records; ++record) {
         states_.push_back(classify(*controller_->records[record]));

@@ -26,6 +26,7 @@
 #include "ui/column_widths.h"
 #include "ui/eliding_label.h"
 #include "ui/filter_bar.h"
+#include "ui/header_menu.h"
 #include "ui/icons.h"
 #include "ui/paint_warm_up.h"
 #include "ui/table_menu.h"
@@ -209,6 +210,7 @@ void TWMainWindow::buildWidgets() {
     // Checksums as wide as their values while there is room, in the user's widths once set;
     // longer ones are elided in the middle and shown whole in their tooltips.
     columnWidths_ = new ColumnWidths(tableView_fileList);
+    headerMenu_ = new HeaderMenu(tableView_fileList, columnWidths_);
     tableMenu_ = new TableMenu(tableView_fileList);
     // Above the table, and before it in the Tab order.
     layout->addWidget(new FilterBar(tableView_fileList, model_));
@@ -315,6 +317,8 @@ void TWMainWindow::buildMenus() {
     action_showToolbar->setEnabled(false);
     action_customizeToolbar = view->addAction(tr("&Customize Toolbar…"));
     action_customizeToolbar->setEnabled(false);
+    view->addSeparator();
+    view->addMenu(headerMenu_->menu());
 
     for (auto [action, name] : {std::pair{action_add, "action_add"},
                                 {action_remove, "action_remove"},
@@ -429,13 +433,30 @@ void TWMainWindow::connectController(TWTallwick* controller) {
         controller_->compareWithClipboard(QApplication::clipboard()->text().toStdString());
     });
     connect(tableView_fileList->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int section) {
-                controller_->didClickTableColumn(
-                    FileTableModel::columnKeys()[static_cast<std::size_t>(section)]);
-            });
+            &TWMainWindow::sortByColumn);
     tableView_fileList->onDrop = [this](std::vector<std::string> paths) {
         controller_->acceptDrop(paths);
     };
+}
+
+void TWMainWindow::sortByColumn(int section) {
+    const std::string& key = FileTableModel::columnKeys()[static_cast<std::size_t>(section)];
+    if (columns::sortedByController(section)) {
+        controller_->didClickTableColumn(key);
+        return;
+    }
+    // The steps the controller takes for a column of its own, with the window's order.
+    TableView& table = *tableOutlet_;
+    for (const std::string& other : table.columnIdentifiers()) {
+        if (other != key) {
+            table.setIndicatorInColumn(other, SortIndicator::none);
+        }
+    }
+    table.setHighlightedColumn(key);
+    const bool ascending = table.indicatorInColumn(key) != SortIndicator::ascending;
+    table.setIndicatorInColumn(key,
+                               ascending ? SortIndicator::ascending : SortIndicator::descending);
+    controller_->sortRecords(model_->orderBy(section, ascending));
 }
 
 void TWMainWindow::setup_toolbar() {

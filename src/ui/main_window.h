@@ -19,6 +19,7 @@
 #include "ui/tw_table_view.h"
 
 class ColumnWidths;
+class HeaderMenu;
 class MenuCommand;
 class QPrintDialog;
 class QPrinter;
@@ -67,6 +68,9 @@ public:
     // Brings every control up to date now rather than with the next display refresh.
     void refreshDisplay() { display_.refreshNow(); }
     TWTableView* tableView() const { return tableView_fileList; }
+    HeaderMenu* headerMenu() const { return headerMenu_; }
+    // A click on a column's header: sorts by it, reversing the order if it was the sort's.
+    void sortByColumn(int section);
     FileTableModel* tableModel() const { return model_; }
 
 protected:
@@ -102,6 +106,7 @@ private:
     TWTableView* tableView_fileList = nullptr;
     FileTableModel* model_ = nullptr;
     ColumnWidths* columnWidths_ = nullptr;  // owned by the table
+    HeaderMenu* headerMenu_ = nullptr;      // owned by the table
     TableMenu* tableMenu_ = nullptr;        // owned by the table
     bool paintingWarmedUp_ = false;
 
