@@ -110,6 +110,11 @@ void TWTallwick::setFileOpener(FileOpener* opener) {
 }
 
 void TWTallwick::processFiles(const std::vector<std::string>& paths, PathIntake::Options options) {
+    for (const std::string& path : paths) {
+        if (listFormatOfName(path) != ListFormat::none) {
+            lastListPath = path;
+        }
+    }
     PathIntake(*pendingFiles, intakeRecords_, options).processFiles(paths);
     wakeWorker();
 }

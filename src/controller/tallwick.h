@@ -83,6 +83,9 @@ public:
     // Whether a file added alone (Add, a drop, opening it) that a checksum list beside it
     // names is checked against that list; the window sets it from its settings.
     bool verifyWithListBesideFile = false;
+    // The checksum list handed in last (added, dropped, opened), by its path; "" before any:
+    // the printed list is titled by its name.
+    std::string lastListPath;
     // The intake options of a file the user adds.
     PathIntake::Options addOptions() const;
     // Reads the checksum list at `path` by the format its name tells (SFV for any other name).

@@ -65,6 +65,8 @@ public:
     // the window's counters once the display has caught up.
     std::size_t recordCount() const { return states_.size(); }
     const Counts& counts() const { return counts_; }
+    // The state of a record taken in.
+    RecordState recordState(std::size_t record) const { return states_[record]; }
     // The record that `row` shows, and the row that shows `record` (-1 while it is hidden).
     std::size_t recordAt(int row) const { return visible_[static_cast<std::size_t>(row)]; }
     int rowOf(std::size_t record) const;

@@ -19,6 +19,7 @@
 #include "ui/tw_table_view.h"
 
 class ColumnWidths;
+class FileListPrint;
 class HeaderMenu;
 class MenuCommand;
 class QPrintDialog;
@@ -60,7 +61,9 @@ public:
     void printDocument();
     // The next Print prints on `printer` without asking (tests; the printer must outlive it).
     void printNextWith(QPrinter* printer) { nextPrinter_ = printer; }
-    // The file list as it is printed: the counters and a table of the rows as they stand.
+    // The file list as it is printed (file_list_print.h), not laid out yet.
+    std::unique_ptr<FileListPrint> fileListPrint();
+    // The text of the printout's pages, one after the other, as laid out on the default paper.
     std::unique_ptr<QTextDocument> fileListDocument();
     void printFileList(QPrinter* printer);
 
