@@ -2,8 +2,8 @@
 #include "controller/tallwick.h"
 
 void TWTallwick::sortRecords(
-    const std::function<bool(const TWFileEntry&, const TWFileEntry&)>& before) {
+    const std::function<std::vector<std::size_t>(const RecordList&)>& orderOf) {
     catchUpWithWorker();
-    records.sort(before);
+    records.reorder(orderOf(records));
     updateUI();
 }

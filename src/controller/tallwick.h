@@ -154,9 +154,10 @@ public:
     bool acceptDrop(const std::vector<std::string>& filenames);
     void didClickTableColumn(const std::string& column);
     void sortWithDescriptor(const std::string& key, bool ascending);
-    // Sorts the records stably by `before`, as sortWithDescriptor does by a record's key: for
-    // the columns the window shows beside the record's values (controller/record_order.cpp).
-    void sortRecords(const std::function<bool(const TWFileEntry&, const TWFileEntry&)>& before);
+    // Puts the records in the order `orderOf` gives for them as they stand once every record
+    // the worker finished is in (row numbers, as RecordList::reorder takes them): for the
+    // columns the window shows beside the record's values (controller/record_order.cpp).
+    void sortRecords(const std::function<std::vector<std::size_t>(const RecordList&)>& orderOf);
 
     // Replaces how the worker opens files (tests make it fail); null restores the real one.
     void setFileOpener(FileOpener* opener);

@@ -38,6 +38,9 @@ public:
     void removeRows(std::vector<std::size_t> rows);
     // Stable sort with `before` as the order.
     void sort(const std::function<bool(const TWFileEntry&, const TWFileEntry&)>& before);
+    // Puts the rows in the order `order` gives: row order[i] comes i-th. Anything but a
+    // permutation of the rows leaves the list as it is.
+    void reorder(const std::vector<std::size_t>& order);
 
     // Changes on every change other than an append.
     std::uint64_t revision() const { return revision_; }

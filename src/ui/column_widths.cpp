@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controller/record_words.h"
 #include "ui/file_table_model.h"
 
 namespace {
@@ -112,7 +113,7 @@ ColumnWidths::ColumnWidths(QTableView* view)
     connect(model_, &FileTableModel::sharedFolderChanged, this, [this] {
         needed_[columns::folder] = titleWidth_[columns::folder];
         if (measuredRows_ > 0) {
-            measureTexts(columns::folder, 0, measuredRows_ - 1);
+            measureRows(0, measuredRows_ - 1, true);
         }
         fit();
     });
@@ -160,30 +161,50 @@ QFont ColumnWidths::fontOf(const QVariant& font) const {
 
 // The cells of a column share one font (the model gives the checksums theirs). A text that
 // cannot be wider than the widest so far, at the font's widest character, is not measured:
-// in a long list of checksums of one length, nearly every text.
-void ColumnWidths::measureTexts(int section, std::size_t first, std::size_t last) {
-    const bool digits = section == columns::expected || section == columns::result;
-    TextAdvances& advances = digits ? *digitAdvances_ : *nameAdvances_;
-    const int widestCharacter = advances.widest();
-    int widest = std::max(needed_[section], titleWidth_[section]);
-    for (std::size_t row = first; row <= last; ++row) {
-        const auto bytes = static_cast<int>(model_->recordTextBytes(row, section));
-        if (bytes * widestCharacter + kCellPadding <= widest) {
-            continue;  // no text of so few characters is wider
-        }
-        widest = std::max(widest, advances.width(model_->recordText(row, section)) + kCellPadding);
-    }
-    needed_[section] = widest;
-}
-
-void ColumnWidths::measureRows(std::size_t first, std::size_t last) {
+// in a long list of checksums of one length, nearly every text. Each record's path is looked
+// up once for its name and its folder.
+void ColumnWidths::measureRows(std::size_t first, std::size_t last, bool folderOnly) {
     if (last < first || last >= model_->recordCount()) {
         return;
     }
+    PerColumn widest{};
+    PerColumn widestCharacter{};
     for (int section : kTextSections) {
-        measureTexts(section, first, last);
+        widest[section] = std::max(needed_[section], titleWidth_[section]);
+        widestCharacter[section] = advancesOf(section).widest();
     }
-    measuredRows_ = std::max(measuredRows_, last + 1);
+    const auto measure = [&](int section, std::size_t bytes, auto text) {
+        if (static_cast<int>(bytes) * widestCharacter[section] + kCellPadding > widest[section]) {
+            widest[section] =
+                std::max(widest[section], advancesOf(section).width(text()) + kCellPadding);
+        }
+    };
+    for (std::size_t row = first; row <= last; ++row) {
+        const TWFileEntry& record = model_->recordEntry(row);
+        const std::string& path = record.filepath();
+        const std::string_view folder = model_->relativeFolder(path);
+        measure(columns::folder, folder.size(), [folder] { return folder; });
+        if (folderOnly) {
+            continue;
+        }
+        const std::string_view name = nameOfPath(path);
+        measure(columns::file, name.size(), [name] { return name; });
+        measure(columns::expected, record.expectedBytes(),
+                [&record] { return std::string_view(recordExpectedShown(record)); });
+        measure(columns::result, record.resultBytes(),
+                [&record] { return std::string_view(record.result()); });
+    }
+    for (int section : kTextSections) {
+        needed_[section] = widest[section];
+    }
+    if (!folderOnly) {
+        measuredRows_ = std::max(measuredRows_, last + 1);
+    }
+}
+
+TextAdvances& ColumnWidths::advancesOf(int section) const {
+    return section == columns::expected || section == columns::result ? *digitAdvances_
+                                                                      : *nameAdvances_;
 }
 
 void ColumnWidths::measureFixedColumns() {

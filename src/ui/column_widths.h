@@ -49,12 +49,13 @@ protected:
 
 private:
     using PerColumn = std::array<int, columns::count>;
-    // Measures the records [first, last] of the list.
-    void measureRows(std::size_t first, std::size_t last);
+    // Measures the records [first, last] of the list (their folders alone: only the
+    // Folder column's width is measured anew).
+    void measureRows(std::size_t first, std::size_t last, bool folderOnly = false);
+    TextAdvances& advancesOf(int section) const;
     void measureAll();
     // The columns whose values have a width known without the rows: size, algorithm, time.
     void measureFixedColumns();
-    void measureTexts(int section, std::size_t first, std::size_t last);
     QFont fontOf(const QVariant& font) const;
     int titleWidth(int section) const;
     void userResized(int section, int size);

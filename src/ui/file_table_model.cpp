@@ -182,7 +182,15 @@ std::string_view FileTableModel::recordName(const TWFileEntry& record) {
 }
 
 std::string_view FileTableModel::recordFolder(const TWFileEntry& record) const {
-    return sharedFolder_.relative(folderOfPath(record.filepath()));
+    return relativeFolder(record.filepath());
+}
+
+std::string_view FileTableModel::relativeFolder(std::string_view path) const {
+    return sharedFolder_.relative(folderOfPath(path));
+}
+
+const TWFileEntry& FileTableModel::recordEntry(std::size_t record) const {
+    return *controller_->records[record];
 }
 
 const FileFacts& FileTableModel::factsOf(std::size_t row) const {
@@ -230,38 +238,50 @@ QVariant FileTableModel::addedCellData(std::size_t row, int column, int role) co
     }
 }
 
-FileTableModel::RecordOrder FileTableModel::orderBy(int column, bool ascending) {
-    const auto directed = [ascending](auto before) -> RecordOrder {
-        if (ascending) {
-            return before;
-        }
-        return [before](const TWFileEntry& a, const TWFileEntry& b) { return before(b, a); };
-    };
+namespace {
+
+// The rows [0, keys.size()) stably ordered by their keys.
+template <typename Key>
+std::vector<std::size_t> rowsByKey(const std::vector<Key>& keys, bool ascending) {
+    std::vector<std::size_t> rows(keys.size());
+    std::iota(rows.begin(), rows.end(), std::size_t{0});
+    std::stable_sort(rows.begin(), rows.end(), [&keys, ascending](std::size_t a, std::size_t b) {
+        return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
+    });
+    return rows;
+}
+
+}  // namespace
+
+std::vector<std::size_t> FileTableModel::orderOf(const RecordList& records, int column,
+                                                 bool ascending) const {
     if (column == columns::folder) {
-        // Every folder holds the shared one: their own order is that of what follows it.
-        return directed([](const TWFileEntry& a, const TWFileEntry& b) {
-            return folderOfPath(a.filepath()) < folderOfPath(b.filepath());
-        });
+        // Every folder holds the shared one: their order is that of what follows it.
+        std::vector<std::string_view> folders;
+        folders.reserve(records.size());
+        for (const FileEntryRef& record : records) {
+            folders.push_back(folderOfPath(record->filepath()));
+        }
+        return rowsByKey(folders, ascending);
     }
     if (column == columns::algorithm) {
-        return directed([](const TWFileEntry& a, const TWFileEntry& b) {
-            return algorithmRank(a) < algorithmRank(b);
-        });
-    }
-    if (controller_ == nullptr || (column != columns::size && column != columns::modified)) {
-        return [](const TWFileEntry&, const TWFileEntry&) { return false; };
+        std::vector<int> ranks;
+        ranks.reserve(records.size());
+        for (const FileEntryRef& record : records) {
+            ranks.push_back(algorithmRank(*record));
+        }
+        return rowsByKey(ranks, ascending);
     }
     // A file that is not there comes before any that is.
-    for (std::size_t row = 0; row < controller_->records.size(); ++row) {
-        factsOf(row);
+    std::vector<std::pair<bool, std::int64_t>> facts;
+    facts.reserve(records.size());
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        const FileFacts& file = factsOf(row);
+        facts.emplace_back(file.exists, column == columns::size
+                                            ? static_cast<std::int64_t>(file.size)
+                                            : file.modifiedMs);
     }
-    const auto key = [this, column](const TWFileEntry& record) {
-        const FileFacts& facts = facts_.find(&record)->second.second;
-        const std::int64_t value =
-            column == columns::size ? static_cast<std::int64_t>(facts.size) : facts.modifiedMs;
-        return std::pair{facts.exists, value};
-    };
-    return directed([key](const TWFileEntry& a, const TWFileEntry& b) { return key(a) < key(b); });
+    return rowsByKey(facts, ascending);
 }
 
 QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

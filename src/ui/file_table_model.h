@@ -29,14 +29,18 @@ public:
     // The columns (file_columns.h), by the key each is known by: the record key for the
     // columns of the record's own values.
     static const std::vector<std::string>& columnKeys();
-    // The order by `column` (one the controller does not sort by) for RecordList::sort. The
-    // size and time of every record's file are read first, once each.
-    using RecordOrder = std::function<bool(const TWFileEntry&, const TWFileEntry&)>;
-    RecordOrder orderBy(int column, bool ascending);
+    // The rows of `records` (the controller's) in the order of `column` (one the controller
+    // does not sort by), stably: rows of equal values keep their order, either way. The size
+    // and time of every record's file are read first, once each.
+    std::vector<std::size_t> orderOf(const RecordList& records, int column, bool ascending) const;
     // The name the File column shows, and the folder the Folder column shows (relative to
     // the shared folder), as views into the record's path: the widths are measured by them.
     static std::string_view recordName(const TWFileEntry& record);
     std::string_view recordFolder(const TWFileEntry& record) const;
+    // The folder of `path` from the shared folder, as the Folder column shows it.
+    std::string_view relativeFolder(std::string_view path) const;
+    // The record taken in at `record`.
+    const TWFileEntry& recordEntry(std::size_t record) const;
 
     explicit FileTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
     void setController(const TWTallwick* controller) { controller_ = controller; }

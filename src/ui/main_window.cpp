@@ -458,7 +458,9 @@ void TWMainWindow::sortByColumn(int section) {
     const bool ascending = table.indicatorInColumn(key) != SortIndicator::ascending;
     table.setIndicatorInColumn(key,
                                ascending ? SortIndicator::ascending : SortIndicator::descending);
-    controller_->sortRecords(model_->orderBy(section, ascending));
+    controller_->sortRecords([this, section, ascending](const RecordList& records) {
+        return model_->orderOf(records, section, ascending);
+    });
 }
 
 void TWMainWindow::setup_toolbar() {
