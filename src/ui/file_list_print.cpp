@@ -46,7 +46,7 @@ bool FileListPrint::isDigits(int column) const {
            columns_[static_cast<std::size_t>(column)] == columns::result;
 }
 
-void FileListPrint::layOut(const QPaintDevice& device, const QPageSize& paper) {
+void FileListPrint::layOut(const QPaintDevice& device, const QPageSize& paper, bool landscape) {
     device_ = &device;
     dpi_ = device.logicalDpiY();
     const QFont base;
@@ -60,7 +60,7 @@ void FileListPrint::layOut(const QPaintDevice& device, const QPageSize& paper) {
     lineHeight_ = std::max(QFontMetricsF(text_, &device).lineSpacing(),
                            QFontMetricsF(digits_, &device).lineSpacing());
     readRows();
-    chooseLayout(paper);
+    chooseLayout(paper, landscape);
     for (Row& row : rows_) {
         row.lines = linesOf(row);
     }
@@ -134,10 +134,13 @@ bool FileListPrint::fitColumns(qreal width, int digitsPerLine) {
 
 // Portrait if the checksums fit unbroken; else landscape, with the longest lines of digits
 // that leave the names their share, balanced so that a checksum's lines are alike.
-void FileListPrint::chooseLayout(const QPageSize& paper) {
+void FileListPrint::chooseLayout(const QPageSize& paper, bool landscape) {
     const QMarginsF margins(kMarginMm, kMarginMm, kMarginMm, kMarginMm);
     const int longest = std::max(longestDigits_, kDigitGroup);
     for (auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        if (landscape && orientation == QPageLayout::Portrait) {
+            continue;
+        }
         layout_ = QPageLayout(paper, orientation, margins, QPageLayout::Millimeter);
         const QRectF paintable = layout_.paintRectPixels(static_cast<int>(dpi_));
         if (fitColumns(paintable.width(), longest)) {
@@ -340,7 +343,8 @@ QString FileListPrint::pageText(int page) const {
 
 bool FileListPrint::print(QPrinter& printer) {
     printer.setFullPage(true);
-    layOut(printer, printer.pageLayout().pageSize());
+    layOut(printer, printer.pageLayout().pageSize(),
+           printer.pageLayout().orientation() == QPageLayout::Landscape);
     printer.setPageLayout(layout_);
     QPainter painter;
     if (!painter.begin(&printer)) {

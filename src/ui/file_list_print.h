@@ -29,8 +29,8 @@ public:
 
     // Lays the printout out on `paper` for `device` (whose resolution and fonts it takes):
     // portrait if the checksums fit across it unbroken beside a name column of fair width,
-    // else landscape.
-    void layOut(const QPaintDevice& device, const QPageSize& paper);
+    // else landscape; landscape whatever they need if `landscape`.
+    void layOut(const QPaintDevice& device, const QPageSize& paper, bool landscape = false);
     QPageLayout pageLayout() const { return layout_; }
     int pageCount() const { return static_cast<int>(pages_.size()); }
     // Paints page `page` with `painter`, on the device the printout was laid out for, the
@@ -39,7 +39,8 @@ public:
     // The text page `page` shows, line by line (cells separated by tabs).
     QString pageText(int page) const;
     // Lays the printout out for the printer's paper, turns the printer to the orientation
-    // chosen and prints every page; false if the printer could not begin.
+    // chosen (landscape stays landscape: the user chose it) and prints every page; false if
+    // the printer could not begin.
     bool print(QPrinter& printer);
 
 private:
@@ -59,7 +60,7 @@ private:
     // lines of at most `digitsPerLine` digits; false if the names are left less than their
     // fair share.
     bool fitColumns(qreal width, int digitsPerLine);
-    void chooseLayout(const QPageSize& paper);
+    void chooseLayout(const QPageSize& paper, bool landscape);
     int linesOf(const Row& row) const;
     QStringList cellLines(int index, const QString& text) const;
     void paginate();

@@ -583,6 +583,9 @@ void TWMainWindow::printDocument() {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer_->setDocName(tr("Tallwick file list"));
     }
+    // Portrait unless the user turns it: the printout turns to landscape itself when its
+    // checksums need it.
+    printer_->setPageOrientation(QPageLayout::Portrait);
     printDialog_ = new QPrintDialog(printer_.get(), this);
     printDialog_->setAttribute(Qt::WA_DeleteOnClose);
     printDialog_->setWindowModality(Qt::WindowModal);

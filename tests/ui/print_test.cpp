@@ -70,9 +70,9 @@ private:
 };
 
 // The text painted on each page of `print`, laid out on A4 at the sheet's resolution.
-QStringList paintedPages(FileListPrint& print) {
+QStringList paintedPages(FileListPrint& print, bool landscape = false) {
     RecordedSheet layout;
-    print.layOut(layout, QPageSize(QPageSize::A4));
+    print.layOut(layout, QPageSize(QPageSize::A4), landscape);
     QStringList pages;
     for (int page = 0; page < print.pageCount(); ++page) {
         RecordedSheet sheet;
@@ -105,16 +105,20 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<int>("mostPages");
-        QTest::newRow("SHA-512") << int(ChecksumAlgorithm::SHA512) << 328 << true << 16;
-        QTest::newRow("SHA-256") << int(ChecksumAlgorithm::SHA256) << 328 << true << 12;
-        QTest::newRow("CRC-32") << int(ChecksumAlgorithm::CRC32) << 328 << false << 7;
-        QTest::newRow("one row") << int(ChecksumAlgorithm::MD5) << 1 << false << 1;
+        QTest::addColumn<bool>("askLandscape");  // the user turned the paper
+        QTest::newRow("SHA-512") << int(ChecksumAlgorithm::SHA512) << 328 << true << 16 << false;
+        QTest::newRow("SHA-256") << int(ChecksumAlgorithm::SHA256) << 328 << true << 12 << false;
+        QTest::newRow("CRC-32") << int(ChecksumAlgorithm::CRC32) << 328 << false << 7 << false;
+        QTest::newRow("CRC-32, landscape asked")
+            << int(ChecksumAlgorithm::CRC32) << 328 << true << 10 << true;
+        QTest::newRow("one row") << int(ChecksumAlgorithm::MD5) << 1 << false << 1 << false;
     }
     void rowsStayWholeOnTheirPage() {
         QFETCH(int, algorithm);
         QFETCH(int, rows);
         QFETCH(bool, landscape);
         QFETCH(int, mostPages);
+        QFETCH(bool, askLandscape);
         RunningWindow app;
         std::vector<std::string> checksums;
         for (int row = 0; row < rows; ++row) {
@@ -129,7 +133,7 @@ private slots:
         }
         app.tallwick->updateUI();
         const std::unique_ptr<FileListPrint> print = app.window.fileListPrint();
-        const QStringList pages = paintedPages(*print);
+        const QStringList pages = paintedPages(*print, askLandscape);
         QCOMPARE(print->pageLayout().orientation() == QPageLayout::Landscape, landscape);
         QVERIFY2(pages.size() <= mostPages, qPrintable(QString::number(pages.size())));
         for (int row = 0; row < rows; ++row) {
