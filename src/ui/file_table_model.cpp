@@ -291,6 +291,9 @@ QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, in
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         return QString::fromLatin1(kTitles[section]);
     }
+    if (role == Qt::ToolTipRole && section == columns::folder && !sharedFolder_.shown().isEmpty()) {
+        return tr("Each file's folder within %1").arg(sharedFolder_.shown());
+    }
     if (role == Qt::AccessibleDescriptionRole && section == sorted_) {
         return sortOrder_ == Qt::AscendingOrder ? tr("sorted ascending") : tr("sorted descending");
     }
@@ -363,6 +366,7 @@ void FileTableModel::shareFolders(std::size_t first, std::size_t end) {
         if (rowCount() > 0) {
             emit dataChanged(index(0, columns::folder), index(rowCount() - 1, columns::folder));
         }
+        emit headerDataChanged(Qt::Horizontal, columns::folder, columns::folder);
         emit sharedFolderChanged();
     }
 }

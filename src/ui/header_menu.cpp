@@ -41,7 +41,7 @@ HeaderMenu::HeaderMenu(QTableView* view, ColumnWidths* widths)
     : QObject(view), header_(view->horizontalHeader()), widths_(widths) {
     menu_ = new QMenu(tr("&Columns"), view);
     menu_->setObjectName(QStringLiteral("menu_columns"));
-    for (int column = 0; column < columns::count; ++column) {
+    for (int column : kFirstOrder) {  // the entries in the columns' first order
         const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
         QAction* entry = menu_->addAction(title);
         entry->setObjectName(QStringLiteral("action_column_") + keyOf(column));

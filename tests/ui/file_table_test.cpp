@@ -157,9 +157,9 @@ private slots:
                                (entry->isEnabled() ? "" : " (fixed)"));
             }
             QCOMPARE(entries.join(", "),
-                     QStringLiteral("Status+, File+ (fixed), Expected+, Result+, Folder-, "
-                                    "Size-, Algorithm-, Modified-"));
-            menu->actions()[columns::folder]->trigger();
+                     QStringLiteral("Status+, File+ (fixed), Folder-, Expected+, Result+, "
+                                    "Algorithm-, Size-, Modified-"));
+            app.window.headerMenu()->entry(columns::folder)->trigger();
             menu->hide();
             QVERIFY(!header->isSectionHidden(columns::folder));
             QCOMPARE(header->visualIndex(columns::folder), header->visualIndex(columns::file) + 1);
@@ -169,7 +169,7 @@ private slots:
             QVERIFY(header->hasFocus());
             QTest::keyClick(header, Qt::Key_Menu);
             QTRY_VERIFY(menu->isVisible());
-            menu->actions()[columns::status]->trigger();
+            app.window.headerMenu()->entry(columns::status)->trigger();
             menu->hide();
             QVERIFY(header->isSectionHidden(columns::status));
             QCOMPARE(header->length(), app.window.tableView()->viewport()->width());
@@ -225,6 +225,10 @@ private slots:
         QCOMPARE(app.cell(2, columns::folder, Qt::ToolTipRole), base + "/2026");
         QCOMPARE(app.cell(0, columns::modified), modifiedText(std::int64_t{1'700'000'000} * 1000));
         QCOMPARE(app.cell(0, columns::algorithm), QStringLiteral("CRC32"));
+        QCOMPARE(app.window.tableModel()
+                     ->headerData(columns::folder, Qt::Horizontal, Qt::ToolTipRole)
+                     .toString(),
+                 "Each file's folder within " + base);
         for (int column : {columns::folder, columns::size, columns::algorithm, columns::modified}) {
             for (int row = 0; row < 4; ++row) {
                 QCOMPARE(app.cell(row, column, Qt::AccessibleTextRole), app.cell(row, column));
