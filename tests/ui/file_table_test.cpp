@@ -171,6 +171,9 @@ private slots:
             QTRY_VERIFY(menu->isVisible());
             app.window.headerMenu()->entry(columns::status)->trigger();
             menu->hide();
+            QTest::keyClick(header, Qt::Key_F10, Qt::ShiftModifier);
+            QTRY_VERIFY(menu->isVisible());
+            menu->hide();
             QVERIFY(header->isSectionHidden(columns::status));
             QCOMPARE(header->length(), app.window.tableView()->viewport()->width());
             header->moveSection(header->visualIndex(columns::result),

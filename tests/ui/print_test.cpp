@@ -27,9 +27,13 @@ public:
     void drawLines(const QLineF*, int) override {}
     void drawRects(const QRectF*, int) override {}
     void drawPath(const QPainterPath&) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override { text += item.text(); }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+        text += item.text();
+        lowest = std::max(lowest, at.y());
+    }
     Type type() const override { return QPaintEngine::User; }
     QString text;
+    qreal lowest = 0;  // the lowest baseline
 };
 
 // A sheet at 300 dots per inch whose engine records the text.
@@ -37,6 +41,7 @@ class RecordedSheet : public QPaintDevice {
 public:
     QPaintEngine* paintEngine() const override { return &engine_; }
     QString text() const { return engine_.text; }
+    qreal lowest() const { return engine_.lowest; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override {
@@ -69,7 +74,8 @@ private:
     mutable TextRecorder engine_;
 };
 
-// The text painted on each page of `print`, laid out on A4 at the sheet's resolution.
+// The text painted on each page of `print`, laid out on A4 at the sheet's resolution; every
+// line of it within the paper's margins.
 QStringList paintedPages(FileListPrint& print, bool landscape = false) {
     RecordedSheet layout;
     print.layOut(layout, QPageSize(QPageSize::A4), landscape);
@@ -80,6 +86,12 @@ QStringList paintedPages(FileListPrint& print, bool landscape = false) {
         print.paintPage(painter, page);
         painter.end();
         pages.append(sheet.text());
+        const QPageLayout paper = print.pageLayout();
+        const qreal bottom = paper.fullRectPixels(300).height() - paper.marginsPixels(300).bottom();
+        if (sheet.lowest() > bottom) {
+            qWarning("page %d runs %g pixels into the margin", page + 1, sheet.lowest() - bottom);
+            return {};
+        }
     }
     return pages;
 }
@@ -135,6 +147,7 @@ private slots:
         const std::unique_ptr<FileListPrint> print = app.window.fileListPrint();
         const QStringList pages = paintedPages(*print, askLandscape);
         QCOMPARE(print->pageLayout().orientation() == QPageLayout::Landscape, landscape);
+        QVERIFY(!pages.isEmpty());
         QVERIFY2(pages.size() <= mostPages, qPrintable(QString::number(pages.size())));
         for (int row = 0; row < rows; ++row) {
             const QString name = QString::fromStdString(nameOf(row));
