@@ -263,6 +263,34 @@ private slots:
         QCOMPARE(app.cell(4, columns::folder), QStringLiteral("other"));
     }
 
+    // The folder all rows share, component by component, and each folder from it.
+    void sharedFolderIsCommonByWholeComponents() {
+        const struct {
+            std::vector<const char*> paths;
+            const char* shared;
+            const char* firstFromShared;
+        } kCases[] = {
+            {{"/a/b/x", "/a/c/y"}, "/a", "b"},
+            {{"/a/b/x", "/a/bc/y"}, "/a", "b"},
+            {{"/a/bc/x", "/a/b/y"}, "/a", "bc"},
+            {{"/a/b/c/x", "/a/b/y"}, "/a/b", "c"},
+            {{"/a/b/x", "/a/b/c/d/y"}, "/a/b", ""},
+            {{"/ab/x", "/ac/y"}, "/", "ab"},
+            {{"/x", "/a/y"}, "/", ""},
+            {{"/a/b/dir/", "/a/b/z"}, "/a/b", ""},
+        };
+        for (const auto& c : kCases) {
+            SharedFolder shared;
+            for (const char* path : c.paths) {
+                shared.take(folderOfPath(path));
+            }
+            QCOMPARE(shared.shown(), QString::fromLatin1(c.shared));
+            QCOMPARE(QString::fromUtf8(shared.relative(folderOfPath(c.paths[0]))),
+                     QString::fromLatin1(c.firstFromShared));
+        }
+        QCOMPARE(QString::fromUtf8(nameOfPath("/a/b/dir/")), QStringLiteral("dir"));
+    }
+
     // Size and Modified are read once per record, when its row first shows them: a file
     // that changes afterwards keeps its figures until its record is made afresh.
     void fileFactsAreReadOncePerRecord() {
