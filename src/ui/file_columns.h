@@ -32,7 +32,10 @@ class SharedFolder {
 public:
     // Takes one more folder (as folderOfPath gives it); true if the shared folder changed.
     bool take(std::string_view folder);
-    void clear() { taken_ = false, shared_.clear(); }
+    void clear() {
+        taken_ = false;
+        shared_.clear();
+    }
     // The shared folder as a path ("/" for the root), "" before any was taken.
     QString shown() const;
     // `folder` (one taken) from the shared folder: "" for the shared folder itself, "b/c"
