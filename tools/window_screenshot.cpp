@@ -3,16 +3,22 @@
 // row, in the light or a dark palette, at the scale QT_SCALE_FACTOR sets. Runs offscreen.
 //   tallwick_window_screenshot OUT.png [--dark] [--progress | --context-menu] [--filtered]
 //                              [--computed] [--screen WxH] [--window NAME]
+//       [--long-names [--columns] [--header-menu]] [--print-page N]
 // --screen gives the offscreen screen's size in device pixels (the platform's own is 800x600);
 // --window pictures the whole screen with one of the other windows open over the main window:
 // about, license, shortcuts, folder-unopened, manual-unopened.
+// --long-names: a 1600 x 1000 window over a SHA-512 list of long names, some alike in two
+// folders; --columns shows the Folder, Size and Modified columns; --header-menu opens the
+// header's menu; --print-page N writes page N (from 1) of the printout instead of the window.
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
+#include <QPrinter>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -28,6 +34,8 @@
 #include "checksum/checksum.h"
 #include "controller/tallwick.h"
 #include "ui/about_window.h"
+#include "ui/file_list_print.h"
+#include "ui/header_menu.h"
 #include "ui/main_window.h"
 #include "ui/manual.h"
 #include "ui/qt_main_thread.h"
@@ -220,6 +228,54 @@ bool openWindow(const QString& name, TWMainWindow& window, TWAboutWindow& about)
     return true;
 }
 
+// Long names, alike at both ends, each in two folders of the same names; a SHA-512 list
+// of them beside the folders, two of the files changed since. Returns the list's path.
+std::string writeLongNames(const QString& folder) {
+    std::string list;
+    for (int i = 0; i < 15; ++i) {
+        for (const char* part : {"2025", "2026"}) {
+            const std::string name = std::string(part) + "/Очень длинное имя файла, номер " +
+                                     std::to_string(i + 1) + ", чтобы проверить столбец.txt";
+            const std::string bytes = write(folder, name, 2000 + 7919 * i, i);
+            std::string listed = checksumOf(ChecksumAlgorithm::SHA512, bytes);
+            if ((i == 4 || i == 11) && part[3] == '6') {
+                listed[100] = listed[100] == '0' ? '1' : '0';
+            }
+            list += listed + "  " + name + "\n";
+        }
+    }
+    const std::string path = folder.toStdString() + "/archive.sha512";
+    std::ofstream(path) << list;
+    return path;
+}
+
+// Page `page` of the printout, at 110 dots per inch, on white.
+bool savePrintPage(TWMainWindow& window, int page, const QString& out) {
+    QImage sheet(1, 1, QImage::Format_RGB32);
+    const int dotsPerMetre = qRound(110 / 0.0254);
+    sheet.setDotsPerMeterX(dotsPerMetre);
+    sheet.setDotsPerMeterY(dotsPerMetre);
+    const std::unique_ptr<FileListPrint> print = window.fileListPrint();
+    print->layOut(sheet, QPageSize(QPageSize::A4));
+    if (page < 1 || page > print->pageCount()) {
+        std::fprintf(stderr, "the printout has %d pages\n", print->pageCount());
+        return false;
+    }
+    const QRect paper = print->pageLayout().fullRectPixels(110);
+    QImage image(paper.size(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    print->paintPage(painter, page - 1);
+    painter.end();
+    std::fprintf(
+        stderr, "page %d of %d, %s\n", page, print->pageCount(),
+        print->pageLayout().orientation() == QPageLayout::Landscape ? "landscape" : "portrait");
+    return image.save(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,7 +290,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: tallwick_window_screenshot OUT.png [--dark] "
                      "[--progress | --context-menu] [--filtered] [--computed] [--screen WxH] "
-                     "[--window about|license|shortcuts|folder-unopened|manual-unopened]\n");
+                     "[--window about|license|shortcuts|folder-unopened|manual-unopened] "
+                     "[--long-names [--columns] [--header-menu]] [--print-page N]\n");
         return 2;
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -273,7 +330,18 @@ int main(int argc, char** argv) {
     tallwick.applicationWillFinishLaunching();
     SlowOpener slow(big);
     tallwick.setFileOpener(&slow);
-    tallwick.openFile(folder.toStdString() + "/holiday.sfv");
+    const bool longNames = arguments.contains(QStringLiteral("--long-names"));
+    if (longNames) {
+        window.resize(1600, 1000);
+        if (arguments.contains(QStringLiteral("--columns"))) {
+            for (int column : {columns::folder, columns::size, columns::modified}) {
+                window.headerMenu()->entry(column)->setChecked(true);
+            }
+        }
+        tallwick.openFile(writeLongNames(files.path() + QStringLiteral("/Документы")));
+    } else {
+        tallwick.openFile(folder.toStdString() + "/holiday.sfv");
+    }
     QTest::qWait(1500);
     tallwick.didClickTableColumn("filepath");  // sorted by name: the header shows it
     if (progress) {
@@ -295,7 +363,22 @@ int main(int argc, char** argv) {
     }
     window.refreshDisplay();
     QTest::qWait(100);
+    const qsizetype printPage = arguments.indexOf(QStringLiteral("--print-page"));
+    if (printPage > 0 && printPage + 1 < arguments.size()) {
+        const bool printed =
+            savePrintPage(window, arguments.at(printPage + 1).toInt(), arguments.at(1));
+        tallwick.setFileOpener(nullptr);
+        tallwick.applicationWillTerminate();
+        return printed ? 0 : 1;
+    }
     QMenu* menu = contextMenu ? openContextMenuOver(window, tallwick, "DSC_0437.jpg") : nullptr;
+    if (arguments.contains(QStringLiteral("--header-menu"))) {
+        QHeaderView* header = window.tableView()->horizontalHeader();
+        const int folderAt = header->sectionViewportPosition(columns::folder);
+        window.headerMenu()->popup(
+            header->mapToGlobal(QPoint(folderAt + 30, header->height() / 2)));
+        menu = window.headerMenu()->menu();
+    }
     if (menu != nullptr) {
         QTest::qWait(300);
     }

@@ -112,6 +112,11 @@ void TWTallwick::setFileOpener(FileOpener* opener) {
 
 PathIntake::Outcome TWTallwick::processFiles(const std::vector<std::string>& paths,
                                              PathIntake::Options options) {
+    for (const std::string& path : paths) {
+        if (listFormatOfName(path) != ListFormat::none) {
+            lastListPath = path;
+        }
+    }
     PathIntake::Outcome outcome =
         PathIntake(*pendingFiles, intakeRecords_, options).processFiles(paths);
     wakeWorker();

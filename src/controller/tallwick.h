@@ -86,6 +86,9 @@ public:
     // Whether a file added alone (Add, a drop, opening it) that a checksum list beside it
     // names is checked against that list; the window sets it from its settings.
     bool verifyWithListBesideFile = false;
+    // The checksum list handed in last (added, dropped, opened), by its path; "" before any:
+    // the printed list is titled by its name.
+    std::string lastListPath;
     // The intake options of a file the user adds.
     PathIntake::Options addOptions() const;
     // Takes in the paths the user adds (Add, a drop, opening files) as one intake; the status
@@ -182,6 +185,10 @@ public:
     bool acceptDrop(const std::vector<std::string>& filenames);
     void didClickTableColumn(const std::string& column);
     void sortWithDescriptor(const std::string& key, bool ascending);
+    // Puts the records in the order `orderOf` gives for them as they stand once every record
+    // the worker finished is in (row numbers, as RecordList::reorder takes them): for the
+    // columns the window shows beside the record's values (controller/record_order.cpp).
+    void sortRecords(const std::function<std::vector<std::size_t>(const RecordList&)>& orderOf);
 
     // Replaces how the worker opens files (tests make it fail); null restores the real one.
     void setFileOpener(FileOpener* opener);

@@ -58,3 +58,23 @@ void RecordList::sort(const std::function<bool(const TWFileEntry&, const TWFileE
         [&before](const FileEntryRef& a, const FileEntryRef& b) { return before(*a, *b); });
     ++revision_;
 }
+
+void RecordList::reorder(const std::vector<std::size_t>& order) {
+    if (order.size() != records_.size()) {
+        return;
+    }
+    std::vector<bool> taken(order.size(), false);
+    for (std::size_t row : order) {
+        if (row >= order.size() || taken[row]) {
+            return;
+        }
+        taken[row] = true;
+    }
+    std::vector<FileEntryRef> ordered;
+    ordered.reserve(records_.size());
+    for (std::size_t row : order) {
+        ordered.push_back(std::move(records_[row]));
+    }
+    records_ = std::move(ordered);
+    ++revision_;
+}

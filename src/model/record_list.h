@@ -46,6 +46,9 @@ public:
     // Stable sort by a key made once per record (`keys[row]` is the key of row `row`), compared
     // as strings, in ascending order or its reverse.
     void sortByKeys(const std::vector<std::string>& keys, bool ascending);
+    // Puts the rows in the order `order` gives: row order[i] comes i-th. Anything but a
+    // permutation of the rows leaves the list as it is.
+    void reorder(const std::vector<std::size_t>& order);
 
     // Changes on every change other than an append.
     std::uint64_t revision() const { return revision_; }

@@ -2,8 +2,10 @@
 
 #include <QFont>
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
+#include "controller/record_words.h"
 #include "controller/tallwick.h"
 #include "ui/icons.h"
 
@@ -25,7 +27,9 @@ QString statusText(ImageName status) {
     return QString();
 }
 
-const char* const kTitles[] = {"Status", "File", "Expected", "Result"};
+const char* const kTitles[] = {"Status", "File", "Expected",  "Result",
+                               "Folder", "Size", "Algorithm", "Modified"};
+static_assert(std::size(kTitles) == columns::count);
 
 }  // namespace
 
@@ -34,9 +38,14 @@ QString displayText(const std::string& bytes) {
 }
 
 const std::vector<std::string>& FileTableModel::columnKeys() {
-    static const std::vector<std::string> list{
-        std::string(keys::status), std::string(keys::filepath), std::string(keys::expected),
-        std::string(keys::result)};
+    static const std::vector<std::string> list{std::string(keys::status),
+                                               std::string(keys::filepath),
+                                               std::string(keys::expected),
+                                               std::string(keys::result),
+                                               "folder",
+                                               "size",
+                                               "algorithm",
+                                               "modified"};
     return list;
 }
 
@@ -86,11 +95,39 @@ std::size_t FileTableModel::recordTextBytes(std::size_t row, int column) const {
         return 0;
     }
     const TWFileEntry& record = *controller_->records[row];
+    if (column == columns::file) {
+        return recordName(record).size();
+    }
+    if (column == columns::folder) {
+        return recordFolder(record).size();
+    }
+    if (column >= columns::folder) {
+        return addedCellData(row, column, Qt::DisplayRole).toString().size();
+    }
     const std::string& key = columnKeys()[static_cast<std::size_t>(column)];
     if (key == keys::expected) {
         return record.expectedBytes();
     }
     return key == keys::result ? record.resultBytes() : record.text(key).size();
+}
+
+std::string_view FileTableModel::recordText(std::size_t row, int column) const {
+    if (controller_ == nullptr || row >= controller_->records.size()) {
+        return {};
+    }
+    const TWFileEntry& record = *controller_->records[row];
+    switch (column) {
+        case columns::file:
+            return recordName(record);
+        case columns::folder:
+            return recordFolder(record);
+        case columns::expected:
+            return recordExpectedShown(record);
+        case columns::result:
+            return record.result();
+        default:
+            return {};
+    }
 }
 
 // A record's tooltip says what its state rests on, below what the cell's tooltip shows.
@@ -102,6 +139,9 @@ QVariant FileTableModel::withNote(const QString& tip, const QString& note) {
 }
 
 QVariant FileTableModel::cellData(std::size_t row, std::size_t section, int role) const {
+    if (!columns::sortedByController(static_cast<int>(section))) {
+        return addedCellData(row, static_cast<int>(section), role);
+    }
     const std::string& column = columnKeys()[section];
     const TWTallwick::CellValue value = controller_->objectValueForTableColumn(column, row);
     if (const auto* image = std::get_if<ImageName>(&value)) {
@@ -137,12 +177,122 @@ QVariant FileTableModel::cellData(std::size_t row, std::size_t section, int role
     }
 }
 
+std::string_view FileTableModel::recordName(const TWFileEntry& record) {
+    return nameOfPath(record.filepath());
+}
+
+std::string_view FileTableModel::recordFolder(const TWFileEntry& record) const {
+    return relativeFolder(record.filepath());
+}
+
+std::string_view FileTableModel::relativeFolder(std::string_view path) const {
+    return sharedFolder_.relative(folderOfPath(path));
+}
+
+const TWFileEntry& FileTableModel::recordEntry(std::size_t record) const {
+    return *controller_->records[record];
+}
+
+const FileFacts& FileTableModel::factsOf(std::size_t row) const {
+    const FileEntryRef& record = controller_->records[row];
+    auto found = facts_.find(record.get());
+    if (found == facts_.end()) {
+        found = facts_.emplace(record.get(), std::pair{record, readFileFacts(record->filepath())})
+                    .first;
+    }
+    return found->second.second;
+}
+
+QVariant FileTableModel::addedCellData(std::size_t row, int column, int role) const {
+    const TWFileEntry& record = *controller_->records[row];
+    const bool shown = role == Qt::DisplayRole || role == Qt::AccessibleTextRole;
+    if (role == Qt::TextAlignmentRole && column == columns::size) {
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (!shown && role != Qt::ToolTipRole) {
+        return QVariant();
+    }
+    switch (column) {
+        case columns::folder: {
+            if (role == Qt::ToolTipRole) {
+                const std::string_view folder = folderOfPath(record.filepath());
+                return folder.empty() ? QStringLiteral("/") : displayText(std::string(folder));
+            }
+            return displayText(std::string(recordFolder(record)));
+        }
+        case columns::size: {
+            const FileFacts& facts = factsOf(row);
+            if (!facts.exists) {
+                return QString();
+            }
+            return role == Qt::ToolTipRole ? exactSizeText(facts.size) : fileSizeText(facts.size);
+        }
+        case columns::algorithm:
+            return algorithmText(record);
+        case columns::modified: {
+            const FileFacts& facts = factsOf(row);
+            return facts.exists ? modifiedText(facts.modifiedMs) : QString();
+        }
+        default:
+            return QVariant();
+    }
+}
+
+namespace {
+
+// The rows [0, keys.size()) stably ordered by their keys.
+template <typename Key>
+std::vector<std::size_t> rowsByKey(const std::vector<Key>& keys, bool ascending) {
+    std::vector<std::size_t> rows(keys.size());
+    std::iota(rows.begin(), rows.end(), std::size_t{0});
+    std::stable_sort(rows.begin(), rows.end(), [&keys, ascending](std::size_t a, std::size_t b) {
+        return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
+    });
+    return rows;
+}
+
+}  // namespace
+
+std::vector<std::size_t> FileTableModel::orderOf(const RecordList& records, int column,
+                                                 bool ascending) const {
+    if (column == columns::folder) {
+        // Every folder holds the shared one: their order is that of what follows it.
+        std::vector<std::string_view> folders;
+        folders.reserve(records.size());
+        for (const FileEntryRef& record : records) {
+            folders.push_back(folderOfPath(record->filepath()));
+        }
+        return rowsByKey(folders, ascending);
+    }
+    if (column == columns::algorithm) {
+        std::vector<int> ranks;
+        ranks.reserve(records.size());
+        for (const FileEntryRef& record : records) {
+            ranks.push_back(algorithmRank(*record));
+        }
+        return rowsByKey(ranks, ascending);
+    }
+    // A file that is not there comes before any that is.
+    std::vector<std::pair<bool, std::int64_t>> facts;
+    facts.reserve(records.size());
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        const FileFacts& file = factsOf(row);
+        facts.emplace_back(file.exists, column == columns::size
+                                            ? static_cast<std::int64_t>(file.size)
+                                            : file.modifiedMs);
+    }
+    return rowsByKey(facts, ascending);
+}
+
 QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         return QString::fromLatin1(kTitles[section]);
+    }
+    if (role == Qt::ToolTipRole && section == columns::folder && !sharedFolder_.shown().isEmpty()) {
+        return tr("Each file's folder within %1").arg(sharedFolder_.shown());
     }
     if (role == Qt::AccessibleDescriptionRole && section == sorted_) {
         return sortOrder_ == Qt::AscendingOrder ? tr("sorted ascending") : tr("sorted descending");
@@ -172,6 +322,7 @@ void FileTableModel::appendRows(std::size_t count) {
         return;
     }
     const std::size_t end = std::min(states_.size() + count, controller_->records.size());
+    shareFolders(states_.size(), end);
     std::vector<std::size_t> kept;
     const RecordList& records = controller_->records;
     for (std::size_t record = states_.size(); record < end; ++record) {
@@ -206,10 +357,30 @@ bool FileTableModel::reload() {
     return true;
 }
 
+void FileTableModel::shareFolders(std::size_t first, std::size_t end) {
+    bool changed = false;
+    for (std::size_t record = first; record < end; ++record) {
+        changed |= sharedFolder_.take(folderOfPath(controller_->records[record]->filepath()));
+    }
+    if (changed && first > 0) {
+        if (rowCount() > 0) {
+            emit dataChanged(index(0, columns::folder), index(rowCount() - 1, columns::folder));
+        }
+        emit headerDataChanged(Qt::Horizontal, columns::folder, columns::folder);
+        emit sharedFolderChanged();
+    }
+}
+
 void FileTableModel::rebuild() {
     states_.clear();
     counts_ = Counts();
+    // Facts of files whose records left the list go with them.
+    std::erase_if(facts_, [](const auto& entry) { return entry.second.first.use_count() == 1; });
+    sharedFolder_.clear();
     const std::size_t records = controller_ == nullptr ? 0 : controller_->records.size();
+    if (controller_ != nullptr) {
+        shareFolders(0, records);
+    }
     states_.reserve(records);
     for (std::size_t record = 0; record < records; ++record) {
         states_.push_back(classify(*controller_->records[record]));

@@ -23,10 +23,13 @@
 #include <functional>
 
 #include "controller/tallwick.h"
+#include "platform/path_text.h"
 #include "ui/cell_style.h"
 #include "ui/column_widths.h"
 #include "ui/eliding_label.h"
+#include "ui/file_list_print.h"
 #include "ui/filter_bar.h"
+#include "ui/header_menu.h"
 #include "ui/icons.h"
 #include "ui/manual.h"
 #include "ui/paint_warm_up.h"
@@ -228,6 +231,7 @@ void TWMainWindow::buildWidgets() {
     // Checksums as wide as their values while there is room, in the user's widths once set;
     // longer ones are elided in the middle and shown whole in their tooltips.
     columnWidths_ = new ColumnWidths(tableView_fileList);
+    headerMenu_ = new HeaderMenu(tableView_fileList, columnWidths_);
     tableMenu_ = new TableMenu(tableView_fileList);
     // Above the table, and before it in the Tab order.
     layout->addWidget(new FilterBar(tableView_fileList, model_));
@@ -366,6 +370,8 @@ void TWMainWindow::buildMenus() {
     action_showToolbar->setEnabled(false);
     action_customizeToolbar = view->addAction(tr("&Customize Toolbar…"));
     action_customizeToolbar->setEnabled(false);
+    view->addSeparator();
+    view->addMenu(headerMenu_->menu());
 
     for (auto [action, name] : {std::pair{action_add, "action_add"},
                                 {action_remove, "action_remove"},
@@ -508,13 +514,32 @@ void TWMainWindow::connectController(TWTallwick* controller) {
         controller_->compareWithClipboard(QApplication::clipboard()->text().toStdString());
     });
     connect(tableView_fileList->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int section) {
-                controller_->didClickTableColumn(
-                    FileTableModel::columnKeys()[static_cast<std::size_t>(section)]);
-            });
+            &TWMainWindow::sortByColumn);
     tableView_fileList->onDrop = [this](std::vector<std::string> paths) {
         controller_->acceptDrop(paths);
     };
+}
+
+void TWMainWindow::sortByColumn(int section) {
+    const std::string& key = FileTableModel::columnKeys()[static_cast<std::size_t>(section)];
+    if (columns::sortedByController(section)) {
+        controller_->didClickTableColumn(key);
+        return;
+    }
+    // The steps the controller takes for a column of its own, with the window's order.
+    TableView& table = *tableOutlet_;
+    for (const std::string& other : table.columnIdentifiers()) {
+        if (other != key) {
+            table.setIndicatorInColumn(other, SortIndicator::none);
+        }
+    }
+    table.setHighlightedColumn(key);
+    const bool ascending = table.indicatorInColumn(key) != SortIndicator::ascending;
+    table.setIndicatorInColumn(key,
+                               ascending ? SortIndicator::ascending : SortIndicator::descending);
+    controller_->sortRecords([this, section, ascending](const RecordList& records) {
+        return model_->orderOf(records, section, ascending);
+    });
 }
 
 void TWMainWindow::setup_toolbar() {
@@ -589,56 +614,37 @@ std::unique_ptr<ToolbarItem> TWMainWindow::itemForItemIdentifier(TWToolbar*,
     return nullptr;
 }
 
-std::unique_ptr<QTextDocument> TWMainWindow::fileListDocument() {
+std::unique_ptr<FileListPrint> TWMainWindow::fileListPrint() {
     display_.refreshNow();
-    const auto cell = [](const QString& text, bool digits) {
-        return (digits ? QStringLiteral("<td style=\"font-family: monospace\">")
-                       : QStringLiteral("<td>")) +
-               text.toHtmlEscaped() + QStringLiteral("</td>");
-    };
-    QString html = QStringLiteral("<h2>Tallwick</h2><p>") +
-                   tr("Printed %1")
-                       .arg(QLocale().toString(QDateTime::currentDateTime(), QLocale::LongFormat))
-                       .toHtmlEscaped() +
-                   QStringLiteral("<br>");
-    const std::pair<const char*, QLabel*> counts[] = {
-        {QT_TR_NOOP("Files"), textField_fileCount},
-        {QT_TR_NOOP("Computed"), textField_computedCount},
-        {QT_TR_NOOP("Verified"), textField_verifiedCount},
-        {QT_TR_NOOP("Failed"), textField_failedCount},
-        {QT_TR_NOOP("Errors"), textField_errorCount}};
-    QStringList summary;
-    for (const auto& [caption, field] : counts) {
-        summary.append(tr(caption) + QStringLiteral(": ") + field->text());
+    std::vector<int> shown;
+    const QHeaderView* header = tableView_fileList->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        if (!header->isSectionHidden(header->logicalIndex(visual))) {
+            shown.push_back(header->logicalIndex(visual));
+        }
     }
-    html += summary.join(QStringLiteral(" \u2003 ")).toHtmlEscaped() + QStringLiteral("</p>");
-    html += QStringLiteral(
-        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\" "
-        "style=\"border-collapse: collapse; border-color: #8b939d\"><thead><tr>");
-    for (int column = 0; column < model_->columnCount(); ++column) {
-        html +=
-            QStringLiteral("<th align=\"left\">") +
-            model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toHtmlEscaped() +
-            QStringLiteral("</th>");
+    const std::string& list = controller_ != nullptr ? controller_->lastListPath : std::string();
+    const QString title =
+        list.empty() ? QStringLiteral("Tallwick") : displayText(lastPathComponent(list));
+    return std::make_unique<FileListPrint>(*model_, std::move(shown), title,
+                                           QDateTime::currentDateTime());
+}
+
+std::unique_ptr<QTextDocument> TWMainWindow::fileListDocument() {
+    const std::unique_ptr<FileListPrint> print = fileListPrint();
+    QPrinter printer(QPrinter::ScreenResolution);
+    print->layOut(printer, printer.pageLayout().pageSize());
+    QStringList pages;
+    for (int page = 0; page < print->pageCount(); ++page) {
+        pages.append(print->pageText(page));
     }
-    html += QStringLiteral("</tr></thead>");
-    // The whole list, rows the filter hides too.
-    for (std::size_t row = 0; row < model_->recordCount(); ++row) {
-        html += QStringLiteral("<tr>");
-        html += cell(model_->recordData(row, 0, Qt::AccessibleTextRole).toString(), false);
-        html += cell(model_->recordData(row, 1, Qt::DisplayRole).toString(), false);
-        html += cell(model_->recordData(row, 2, Qt::DisplayRole).toString(), true);
-        html += cell(model_->recordData(row, 3, Qt::DisplayRole).toString(), true);
-        html += QStringLiteral("</tr>");
-    }
-    html += QStringLiteral("</table>");
     auto document = std::make_unique<QTextDocument>();
-    document->setHtml(html);
+    document->setPlainText(pages.join(QStringLiteral("\n\n")));
     return document;
 }
 
 void TWMainWindow::printFileList(QPrinter* printer) {
-    fileListDocument()->print(printer);
+    fileListPrint()->print(*printer);
 }
 
 void TWMainWindow::printDocument() {
@@ -656,6 +662,9 @@ void TWMainWindow::printDocument() {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer_->setDocName(tr("Tallwick file list"));
     }
+    // Portrait unless the user turns it: the printout turns to landscape itself when its
+    // checksums need it.
+    printer_->setPageOrientation(QPageLayout::Portrait);
     printDialog_ = new QPrintDialog(printer_.get(), this);
     printDialog_->setAttribute(Qt::WA_DeleteOnClose);
     printDialog_->setWindowModality(Qt::WindowModal);

@@ -19,6 +19,8 @@
 #include "ui/tw_table_view.h"
 
 class ColumnWidths;
+class FileListPrint;
+class HeaderMenu;
 class MenuCommand;
 class QPrintDialog;
 class QPrinter;
@@ -61,7 +63,9 @@ public:
     void printDocument();
     // The next Print prints on `printer` without asking (tests; the printer must outlive it).
     void printNextWith(QPrinter* printer) { nextPrinter_ = printer; }
-    // The file list as it is printed: the counters and a table of the rows as they stand.
+    // The file list as it is printed (file_list_print.h), not laid out yet.
+    std::unique_ptr<FileListPrint> fileListPrint();
+    // The text of the printout's pages, one after the other, as laid out on the default paper.
     std::unique_ptr<QTextDocument> fileListDocument();
     void printFileList(QPrinter* printer);
 
@@ -69,6 +73,9 @@ public:
     // Brings every control up to date now rather than with the next display refresh.
     void refreshDisplay() { display_.refreshNow(); }
     TWTableView* tableView() const { return tableView_fileList; }
+    HeaderMenu* headerMenu() const { return headerMenu_; }
+    // A click on a column's header: sorts by it, reversing the order if it was the sort's.
+    void sortByColumn(int section);
     FileTableModel* tableModel() const { return model_; }
 
 protected:
@@ -107,6 +114,7 @@ private:
     TWTableView* tableView_fileList = nullptr;
     FileTableModel* model_ = nullptr;
     ColumnWidths* columnWidths_ = nullptr;  // owned by the table
+    HeaderMenu* headerMenu_ = nullptr;      // owned by the table
     TableMenu* tableMenu_ = nullptr;        // owned by the table
     bool paintingWarmedUp_ = false;
     bool quitAnswered_ = false;  // the user said to quit with unsaved results

@@ -98,6 +98,34 @@ TEST(Counts, KeptCountsEqualAFullRecountThroughEveryKindOfChange) {
     }
 }
 
+// Reordering takes a permutation of the rows; anything else (a row twice, one past the end,
+// too few) leaves the list and its revision as they were.
+TEST(RecordList, ReorderPutsTheRowsInTheOrderGivenAndRefusesAnythingElse) {
+    const struct {
+        std::vector<std::size_t> order;
+        std::string expected;  // the results in the new order
+        bool changed;
+    } kCases[] = {{{2, 0, 1}, "CAB", true},
+                  {{0, 1, 2}, "ABC", true},
+                  {{0, 0, 1}, "ABC", false},
+                  {{0, 1, 3}, "ABC", false},
+                  {{1, 0}, "ABC", false}};
+    for (const auto& c : kCases) {
+        RecordList records;
+        for (const char* result : {"A", "B", "C"}) {
+            records.append(record(result, result));
+        }
+        const std::uint64_t before = records.revision();
+        records.reorder(c.order);
+        std::string results;
+        for (const FileEntryRef& r : records) {
+            results += r->result();
+        }
+        EXPECT_EQ(results, c.expected);
+        EXPECT_EQ(records.revision() != before, c.changed);
+    }
+}
+
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
