@@ -106,7 +106,7 @@ void TWTallwick::compareWithClipboard(const std::string& clipboardText) {
     OpenPanelSettings panel;
     panel.prompt = "Compare";
     panel.title = "Choose the file to compare with the clipboard's checksum";
-    panel.directory = homeDirectory();
+    panel.directory = panelFolder(Panel::compare);
     panel.allowsMultipleSelection = false;
     panel.canChooseFiles = true;
     panel.canChooseDirectories = false;
@@ -121,6 +121,7 @@ void TWTallwick::didEndCompareSheet(int returnCode, const std::vector<std::strin
     if (returnCode != 1 || filenames.empty()) {
         return;
     }
+    rememberPanelChoice(Panel::compare, filenames.front());
     awaitComparison(filenames.front(), checksum);
     pendingFiles->enqueue(comparedEntry(filenames.front(), checksum));
     wakeWorker();

@@ -53,7 +53,8 @@ void TWTallwick::exportReportClicked() {
     panel.title = "Export Report";
     panel.requiredFileType = "csv";
     panel.fileTypes.push_back({"CSV report", "csv"});
-    panel.directory = homeDirectory();
+    panel.directory = panelFolder(Panel::exportReport);
+    panel.proposedName = proposedReportName();
     sheets->beginSaveSheet(panel, [this](int returnCode, const std::string& filename, std::size_t) {
         didEndExportSheet(returnCode, filename);
     });
@@ -71,4 +72,5 @@ void TWTallwick::didEndExportSheet(int returnCode, const std::string& filename) 
         return;
     }
     markSaved();
+    rememberPanelChoice(Panel::exportReport, path);
 }

@@ -29,6 +29,7 @@ struct SavePanelSettings {
     std::string title;
     std::string requiredFileType;  // the extension a chosen name must carry at first
     std::string directory;
+    std::string proposedName;             // the name the panel offers at first, "" for none
     std::vector<SaveFileType> fileTypes;  // offered in this order; the first chosen at first
 };
 

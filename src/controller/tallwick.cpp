@@ -2,6 +2,7 @@
 
 #include "controller/worker_link.h"
 #include "intake/list_format.h"
+#include "platform/file_system.h"
 #include "tallwick_version.h"
 
 std::string TWTallwick::buildVersion() {
@@ -137,6 +138,14 @@ std::string hiddenNamesNote(std::size_t count) {
 }  // namespace
 
 void TWTallwick::addPaths(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (onListUsed && listFormatOfName(path) != ListFormat::none) {
+            const PathInfo info = pathInfo(path);
+            if (info.exists && !info.isFolder) {
+                onListUsed(path);  // a list the user opened
+            }
+        }
+    }
     const PathIntake::Outcome outcome = processFiles(paths, addOptions());
     intakeNote_ = hiddenNamesNote(outcome.hiddenSkipped.size());
     // While a pass shows its file, the note waits for the pass's end (endProgress).

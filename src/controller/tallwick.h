@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,6 +90,21 @@ public:
     // The checksum list handed in last (added, dropped, opened), by its path; "" before any:
     // the printed list is titled by its name.
     std::string lastListPath;
+    // A checksum list the user opened or saved, by its path, for the window's Open Recent.
+    std::function<void(const std::string&)> onListUsed;
+
+    // --- where the panels open and the names they propose (controller/panel_places.cpp)
+    enum class Panel { add, save, exportReport, compare };
+    // The folder the panel last chose in; before that, for Save and Export the folder of the
+    // list read last, else the home folder.
+    std::string panelFolder(Panel panel) const;
+    void rememberPanelChoice(Panel panel, const std::string& chosen);
+    // What Save proposes: the name of the list read last, else "checksums." with the list
+    // extension of the records' algorithm ("sfv" for CRC-32, "sha256", ...).
+    std::string proposedListName() const;
+    // What Export proposes: "NAME report.csv", NAME the list's name without its extension,
+    // else "checksums".
+    std::string proposedReportName() const;
     // The intake options of a file the user adds.
     PathIntake::Options addOptions() const;
     // Takes in the paths the user adds (Add, a drop, opening files) as one intake; the status
@@ -222,6 +238,7 @@ private:
         bool operator==(const SavedMark&) const = default;
     };
     SavedMark saved_;
+    std::array<std::string, 4> panelFolders_;  // by Panel: where each chose last
     void markSaved() { saved_ = {records.revision(), records.size()}; }
     // What the status line says while no pass shows a file: the last add's skipped names.
     std::string intakeNote_;

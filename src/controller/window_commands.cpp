@@ -15,7 +15,7 @@ void TWTallwick::addClicked() {
     OpenPanelSettings panel;
     panel.prompt = "Add";
     panel.title = "Add files or folder contents";
-    panel.directory = homeDirectory();
+    panel.directory = panelFolder(Panel::add);
     panel.allowsMultipleSelection = true;
     panel.canChooseFiles = true;
     panel.canChooseDirectories = true;
@@ -27,6 +27,9 @@ void TWTallwick::addClicked() {
 
 void TWTallwick::didEndOpenSheet(int returnCode, const std::vector<std::string>& filenames) {
     if (returnCode == 1) {
+        if (!filenames.empty()) {
+            rememberPanelChoice(Panel::add, filenames.front());
+        }
         addPaths(filenames);
     }
 }
@@ -275,7 +278,8 @@ void TWTallwick::beginSavePanel(std::function<void()> afterSaved) {
     panel.prompt = "Save";
     panel.title = "Save";
     panel.requiredFileType = "sfv";
-    panel.directory = homeDirectory();
+    panel.directory = panelFolder(Panel::save);
+    panel.proposedName = proposedListName();
     for (const SaveFormatInfo& format : saveFormats()) {
         panel.fileTypes.push_back({std::string(format.title), std::string(format.extension)});
     }
@@ -336,6 +340,10 @@ void TWTallwick::didEndSaveSheet(int returnCode, const std::string& filename, st
         return;
     }
     markSaved();
+    rememberPanelChoice(Panel::save, path);
+    if (onListUsed) {
+        onListUsed(path);
+    }
     if (!leftOut.empty()) {
         sheets->beginMessageSheet("Some files were left out", leftOut);
     }

@@ -33,6 +33,7 @@
 #include "ui/icons.h"
 #include "ui/manual.h"
 #include "ui/paint_warm_up.h"
+#include "ui/recent_lists.h"
 #include "ui/screen_fit.h"
 #include "ui/shortcuts_window.h"
 #include "ui/table_menu.h"
@@ -291,6 +292,12 @@ void TWMainWindow::buildMenus() {
     });
     action_add = file->addAction(iconNamed("edit_add"), tr("&Add Files or Folders…"));
     action_add->setShortcut(QKeySequence::Open);
+    recentLists_ =
+        new RecentLists(file->addMenu(tr("Open &Recent")), [this](const std::string& path) {
+            if (controller_ != nullptr) {
+                controller_->addPaths({path});
+            }
+        });
     action_save = file->addAction(iconNamed("1downarrow"), tr("&Save Checksum List…"));
     action_save->setShortcut(QKeySequence::Save);
     action_exportReport = file->addAction(tr("&Export Report…"));
@@ -497,6 +504,7 @@ void TWMainWindow::connectController(TWTallwick* controller) {
     model_->setController(controller);
     tableMenu_->setController(controller);
     controller->verifyWithListBesideFile = action_verifyWithListBeside->isChecked();
+    controller->onListUsed = [this](const std::string& path) { recentLists_->add(path); };
     auto command = [this](QAction* action, void (TWTallwick::*operation)()) {
         connect(action, &QAction::triggered, this, [this, operation] { run(operation); });
     };

@@ -23,6 +23,7 @@ class FileListPrint;
 class HeaderMenu;
 class MenuCommand;
 class QPrintDialog;
+class RecentLists;
 class QPrinter;
 class QTextDocument;
 class ShortcutsWindow;
@@ -117,7 +118,8 @@ private:
     HeaderMenu* headerMenu_ = nullptr;      // owned by the table
     TableMenu* tableMenu_ = nullptr;        // owned by the table
     bool paintingWarmedUp_ = false;
-    bool quitAnswered_ = false;  // the user said to quit with unsaved results
+    bool quitAnswered_ = false;           // the user said to quit with unsaved results
+    RecentLists* recentLists_ = nullptr;  // File > Open Recent
 
     QAction* action_add = nullptr;
     QAction* action_undo = nullptr;

@@ -14,8 +14,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
 #include <algorithm>
 
 #include "ui/screen_fit.h"
@@ -170,6 +173,27 @@ private:
 // A panel large enough for its list's columns: the name takes the room the size, type and
 // date leave, and those are as wide as what they show.
 void fitPanel(QFileDialog* dialog) {
+    // Qt's own panel lists the places a desktop's panel lists at its side: the home folder and
+    // its usual folders, the file system's root and every mounted drive.
+    QList<QUrl> places{QUrl::fromLocalFile(QDir::homePath())};
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+                                QStandardPaths::DownloadLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QDir(folder).exists() && folder != QDir::homePath()) {
+            places.append(QUrl::fromLocalFile(folder));
+        }
+    }
+    places.append(QUrl::fromLocalFile(QDir::rootPath()));
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        const bool removable = root.startsWith(QStringLiteral("/media/")) ||
+                               root.startsWith(QStringLiteral("/run/media/")) ||
+                               root.startsWith(QStringLiteral("/mnt/"));
+        if (volume.isValid() && volume.isReady() && removable) {
+            places.append(QUrl::fromLocalFile(root));
+        }
+    }
+    dialog->setSidebarUrls(places);
     QSize size(900, 560);
     if (const QScreen* screen = dialog->screen()) {
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
@@ -232,6 +256,10 @@ void QtSheets::beginOpenSheet(const OpenPanelSettings& settings,
         QTimer::singleShot(0, window_, [end, answer] { end(answer.returnCode, answer.paths); });
         return;
     }
+    if (!settings.canChooseDirectories) {
+        beginFilesPanel(settings, std::move(end));
+        return;
+    }
     auto* dialog =
         new FilesAndFoldersDialog(window_, text(settings.title), text(settings.directory));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -243,6 +271,26 @@ void QtSheets::beginOpenSheet(const OpenPanelSettings& settings,
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, end](int result) {
         end(result == QDialog::Accepted ? 1 : 0,
             result == QDialog::Accepted ? bytePaths(dialog->chosen) : std::vector<std::string>());
+    });
+    dialog->open();
+    fitOnScreen(*dialog, false);
+}
+
+// Files alone: the desktop's own panel where the platform offers one (through its theme or the
+// portal), Qt's otherwise. Files and folders at once only Qt's panel can choose.
+void QtSheets::beginFilesPanel(const OpenPanelSettings& settings,
+                               std::function<void(int, std::vector<std::string>)> end) {
+    auto* dialog = new QFileDialog(window_, text(settings.title), text(settings.directory));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setFileMode(settings.allowsMultipleSelection ? QFileDialog::ExistingFiles
+                                                         : QFileDialog::ExistingFile);
+    dialog->setLabelText(QFileDialog::Accept, text(settings.prompt));
+    fitPanel(dialog);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, end](int result) {
+        const bool chosen = result == QDialog::Accepted;
+        end(chosen ? 1 : 0,
+            chosen ? bytePaths(dialog->selectedFiles()) : std::vector<std::string>());
     });
     dialog->open();
     fitOnScreen(*dialog, false);
@@ -265,6 +313,9 @@ void QtSheets::beginSaveSheet(const SavePanelSettings& settings,
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setLabelText(QFileDialog::Accept, text(settings.prompt));
     dialog->setDefaultSuffix(text(settings.requiredFileType));
+    if (!settings.proposedName.empty()) {
+        dialog->selectFile(text(settings.proposedName));
+    }
     QStringList filters;
     QStringList suffixes;
     for (const SaveFileType& type : settings.fileTypes) {

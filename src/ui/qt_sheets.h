@@ -44,6 +44,8 @@ public:
     std::vector<Asked> asked;
 
 private:
+    void beginFilesPanel(const OpenPanelSettings& settings,
+                         std::function<void(int, std::vector<std::string>)> end);
     bool takeAnswer(Answer& answer);
     QWidget* window_;
     std::deque<Answer> answers_;

@@ -771,6 +771,48 @@ TEST_F(CommandsTest, UndoOfACompareWithClipboardPutsBackTheRowItReplaced) {
     EXPECT_EQ(classify(*tallwick.records[2]), RecordState::verified);
 }
 
+// Each panel opens where it last chose; Save and Export start from the list read last and
+// propose names from it, or "checksums." with the records' list extension.
+TEST_F(CommandsTest, PanelsOpenWhereTheyChoseAndProposeNamesFromTheList) {
+    std::vector<std::string> used;
+    tallwick.onListUsed = [&used](const std::string& path) { used.push_back(path); };
+    for (auto panel : {TWTallwick::Panel::add, TWTallwick::Panel::save,
+                       TWTallwick::Panel::exportReport, TWTallwick::Panel::compare}) {
+        EXPECT_EQ(tallwick.panelFolder(panel), homeDirectory());
+    }
+    append(dir / "a.iso", "", lowercaseString(checksumOf(ChecksumAlgorithm::SHA256, "a")));
+    EXPECT_EQ(tallwick.proposedListName(), "checksums.sha256");
+    EXPECT_EQ(tallwick.proposedReportName(), "checksums report.csv");
+    tallwick.records.clear();
+    append(dir / "a.iso", "", "0000000A");
+    EXPECT_EQ(tallwick.proposedListName(), "checksums.sfv");
+    tallwick.records.clear();
+
+    const std::string file = dir.write("set/file.bin", "x");
+    const std::string list =
+        dir.write("set/release.sha256",
+                  lowercaseString(checksumOf(ChecksumAlgorithm::SHA256, "x")) + "  file.bin\n");
+    tallwick.addClicked();
+    window.sheets.openEnd(1, {list, file});
+    EXPECT_EQ(tallwick.panelFolder(TWTallwick::Panel::add), dir / "set");
+    EXPECT_EQ(used, std::vector<std::string>{list});
+    EXPECT_EQ(tallwick.panelFolder(TWTallwick::Panel::save), dir / "set");
+    EXPECT_EQ(tallwick.proposedListName(), "release.sha256");
+    EXPECT_EQ(tallwick.proposedReportName(), "release report.csv");
+    runPasses();
+    tallwick.saveClicked();  // nothing failed or missing: the panel at once
+    EXPECT_EQ(window.sheets.saveSettings.directory, dir / "set");
+    EXPECT_EQ(window.sheets.saveSettings.proposedName, "release.sha256");
+    window.sheets.saveEnd(1, dir / "out/saved.sfv", 0);  // no such folder: not remembered
+    EXPECT_EQ(tallwick.panelFolder(TWTallwick::Panel::save), dir / "set");
+    dir.mkdir("out");
+    tallwick.saveClicked();
+    window.sheets.saveEnd(1, dir / "out/saved.sfv", 0);
+    EXPECT_EQ(tallwick.panelFolder(TWTallwick::Panel::save), dir / "out");
+    EXPECT_EQ(used, (std::vector<std::string>{list, dir / "out/saved.sfv"}));
+    EXPECT_EQ(tallwick.panelFolder(TWTallwick::Panel::exportReport), dir / "set");
+}
+
 // Quitting with results never saved asks first: Cancel stays, Don't Save quits, Save… quits
 // once the list is written (and not when the save fails). A save or an export marks the list
 // saved until it changes again.

@@ -925,6 +925,45 @@ private slots:
         QCOMPARE(app.counters(), QStringLiteral("2 0 2 0 0"));
     }
 
+    // File > Open Recent: the lists opened or saved, newest first, at most ten, kept between
+    // starts; choosing one opens it again; Clear Menu forgets them.
+    void openRecentListsTheListsOpenedAndSaved() {
+        const QString folder = files_.path() + "/recent";
+        const std::string file = writeFile(folder, "data", "data");
+        const std::string list = writeFile(
+            folder, "data.sfv", "data " + checksumOf(ChecksumAlgorithm::CRC32, "data") + "\n");
+        {
+            App app;
+            auto* recent = app.find<QMenu>("menu_openRecent");
+            QVERIFY(recent != nullptr);
+            QVERIFY(!app.find<QAction>("action_clearRecent")->isEnabled());
+            app.tallwick->addPaths({list, file});  // a list and a file: only the list is kept
+            QCOMPARE(recent->actions().first()->text(), QStringLiteral("&1 data.sfv"));
+            QCOMPARE(recent->actions().first()->toolTip(), QString::fromStdString(list));
+            for (int i = 0; i < 12; ++i) {
+                app.tallwick->addPaths(
+                    {writeFile(folder, "l" + std::to_string(i) + ".md5", "# none\n")});
+            }
+            QCOMPARE(recent->actions().first()->text(), QStringLiteral("&1 l11.md5"));
+            QCOMPARE(recent->actions().size(), 10 + 2);  // ten, a separator, Clear Menu
+        }
+        App again;
+        auto* recent = again.find<QMenu>("menu_openRecent");
+        QCOMPARE(recent->actions().size(), 12);
+        again.tallwick->addPaths({list});
+        QCOMPARE(recent->actions().first()->text(), QStringLiteral("&1 data.sfv"));
+        QTRY_COMPARE(again.rows(), 1);
+        again.tallwick->records.clear();
+        again.tallwick->updateUI();
+        QTRY_COMPARE(again.rows(), 0);
+        recent->actions().first()->trigger();  // opens the list again
+        QTRY_COMPARE(again.rows(), 1);
+        QCOMPARE(again.paths().front(), file);
+        again.find<QAction>("action_clearRecent")->trigger();
+        QCOMPARE(recent->actions().size(), 1);  // Clear Menu alone, disabled
+        QVERIFY(!again.find<QAction>("action_clearRecent")->isEnabled());
+    }
+
     void shortcutsRunTheirCommands() {
         App app;
         const std::string file = writeFile(files_.path(), "k/file", "contents");
