@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
-namespace {
-
-// The path without trailing slashes; "/" stays "/".
 std::string_view withoutTrailingSlashes(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') {
         path.remove_suffix(1);
     }
     return path;
 }
-
-}  // namespace
 
 std::string lastPathComponent(std::string_view path) {
     path = withoutTrailingSlashes(path);

@@ -6,6 +6,8 @@
 // Path texts as the program has always treated them: plain byte strings, "/" the only
 // separator, no look at the file system.
 
+// The path without trailing slashes; "/" stays "/".
+std::string_view withoutTrailingSlashes(std::string_view path);
 // The last component, trailing "/" ignored: "/a/b/" gives "b", "/" gives "/", "" gives "".
 std::string lastPathComponent(std::string_view path);
 // The text after the last "." of the last component, or "" when it has none.

@@ -7,17 +7,7 @@
 
 #include "checksum/checksum.h"
 #include "controller/record_words.h"
-
-namespace {
-
-std::string_view withoutTrailingSlashes(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') {
-        path.remove_suffix(1);
-    }
-    return path;
-}
-
-}  // namespace
+#include "platform/path_text.h"
 
 std::string_view nameOfPath(std::string_view path) {
     path = withoutTrailingSlashes(path);

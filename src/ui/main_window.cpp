@@ -86,7 +86,6 @@ const CommandItem kCommandItems[] = {
      &TWTallwick::saveClicked, "button_save"},
 };
 
-// The status column: the image alone, centred in the cell.
 // The file table's cells, without the frame of the current cell: the table frames the whole
 // current row instead.
 class RowCellDelegate : public CellDelegate {
@@ -100,6 +99,7 @@ public:
     }
 };
 
+// The status column: the image alone, centred in the cell.
 class StatusDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
