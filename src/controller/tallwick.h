@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -144,6 +145,18 @@ public:
     void didEndCompareSheet(int returnCode, const std::vector<std::string>& filenames,
                             const std::string& checksum);
 
+    // --- verifying a file against a checksum the user types (controller/compare_clipboard.cpp);
+    // main thread. The same comparison as Compare with Clipboard's, its row in the table and
+    // counted, but its outcome goes to `outcome` with the record once it arrives, in place of
+    // a message sheet. While `row` is still in the list, its file is checked as compareRow
+    // does; otherwise (no row, or one removed since) the file at `path` gets a row of its own.
+    // `checksum`: upper-case digits (ClipboardChecksum::checksum).
+    using ComparisonOutcome = std::function<void(const TWFileEntry& record)>;
+    void verifyAgainstChecksum(const FileEntryRef& row, const std::string& path,
+                               const std::string& checksum, ComparisonOutcome outcome);
+    // The record of the one selected row; null unless exactly one row is selected.
+    FileEntryRef soleSelectedRecord();
+
     // --- the report (controller/export_report.cpp); main thread
     // Asks where to write the report, unless the list is empty.
     void exportReportClicked();
@@ -206,17 +219,22 @@ private:
     // Removes the records `gone` from the list, wherever they stand.
     void removeRecords(const std::vector<FileEntryRef>& gone);
     // Compares the record at `row` with `checksum`: a row from a list stays and the
-    // comparison comes as a row of its own; any other row is replaced by it.
-    void compareRow(std::size_t row, const std::string& checksum);
+    // comparison comes as a row of its own; any other row is replaced by it. `note`: the
+    // compared record's reason, telling where the checksum came from.
+    void compareRow(std::size_t row, const std::string& checksum, const char* note,
+                    ComparisonOutcome outcome = nullptr);
     // The comparisons whose records have not arrived yet. A record is known as one by its path
     // and its expected value, since an error record carries why it failed as its reason; the
-    // first that fits is taken. A Stop forgets them all.
+    // first that fits is taken. A Stop forgets them all. One with an outcome tells it there;
+    // one without, in a message sheet.
     struct Comparison {
         std::string path;
         std::string checksum;
+        ComparisonOutcome outcome;
     };
     std::vector<Comparison> comparisons_;
-    void awaitComparison(const std::string& path, const std::string& checksum);
+    void awaitComparison(const std::string& path, const std::string& checksum,
+                         ComparisonOutcome outcome = nullptr);
     // The record at `row` has just arrived: if it is an awaited comparison, tell its outcome.
     void noticeComparedRecord(std::size_t row);
     // The save panel, whose end saves the list.
