@@ -145,6 +145,10 @@ void TWVerifyDialog::showTypedAlgorithm() {
 }
 
 void TWVerifyDialog::chooseFile() {
+    if (choosing_) {
+        return;  // its panel is open already
+    }
+    choosing_ = true;
     OpenPanelSettings panel;
     panel.prompt = "Choose";
     panel.title = "Choose the file to verify against the checksum";
@@ -160,6 +164,7 @@ void TWVerifyDialog::chooseFile() {
 void TWVerifyDialog::didEndChooseSheet(int returnCode, const std::vector<std::string>& filenames) {
     const bool verifyNow = verifyOnceChosen_;
     verifyOnceChosen_ = false;
+    choosing_ = false;
     if (returnCode != 1 || filenames.empty()) {
         return;
     }
@@ -177,7 +182,7 @@ void TWVerifyDialog::verify() {
         return;
     }
     if (path_.empty()) {
-        verifyOnceChosen_ = true;
+        verifyOnceChosen_ = true;  // once the file is chosen
         chooseFile();
         return;
     }

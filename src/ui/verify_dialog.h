@@ -50,6 +50,7 @@ private:
     FileEntryRef row_;
     std::string path_;
     QtSheets sheets_{this};
+    bool choosing_ = false;  // the file panel is open
     bool verifyOnceChosen_ = false;
     // Counts the checks asked for: only the last one's outcome is shown.
     unsigned checks_ = 0;
