@@ -1,10 +1,13 @@
 // Pictures of the window for the README: a list of realistic length verified, a pass at work,
-// the list filtered to its failures, or the table's context menu open over a changed file's
-// row, in the light or a dark palette, at the scale QT_SCALE_FACTOR sets. Runs offscreen.
-//   tallwick_window_screenshot OUT.png [--dark] [--progress | --context-menu] [--filtered]
+// the list filtered to its failures, the table's context menu open over a changed file's
+// row, or Verify Against a Checksum's dialog with its verdict on one file, in the light or a
+// dark palette, at the scale QT_SCALE_FACTOR sets. Runs offscreen.
+//   tallwick_window_screenshot OUT.png [--dark] [--progress | --context-menu | --verify-dialog]
+//                              [--filtered]
 #include <QApplication>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
@@ -12,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -22,6 +26,7 @@
 #include "controller/tallwick.h"
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
+#include "ui/verify_dialog.h"
 #include "worker/file_reader.h"
 
 namespace {
@@ -88,6 +93,9 @@ const char* const kNames[] = {
     "DSC_0461.jpg",      "DSC_0470.jpg",     "DSC_0472.jpg", "DSC_0479.jpg", "DSC_0483.jpg",
     "video/harbour.mp4", "video/market.mp4", "notes.txt",    "itinerary.pdf"};
 
+// The file Verify Against a Checksum checks in its picture.
+constexpr const char* kVerifiedName = "itinerary.pdf";
+
 std::string write(const QString& folder, const std::string& name, std::size_t size, int seed) {
     const std::string path = folder.toStdString() + "/" + name;
     QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
@@ -99,9 +107,8 @@ std::string write(const QString& folder, const std::string& name, std::size_t si
     return bytes;
 }
 
-// Selects the row of the file named `name` and opens the table's context menu over it.
-QMenu* openContextMenuOver(TWMainWindow& window, const TWTallwick& tallwick,
-                           const std::string& name) {
+// Selects the row of the file named `name`; returns its row.
+int selectFile(TWMainWindow& window, const TWTallwick& tallwick, const std::string& name) {
     int row = 0;
     while (static_cast<std::size_t>(row) < tallwick.records.size() &&
            !tallwick.records[static_cast<std::size_t>(row)]->filepath().ends_with("/" + name)) {
@@ -112,16 +119,48 @@ QMenu* openContextMenuOver(TWMainWindow& window, const TWTallwick& tallwick,
     table->selectionModel()->select(
         at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     table->setCurrentIndex(at);
-    const QRect place = table->visualRect(at);
+    return row;
+}
+
+// Selects the row of the file named `name` and opens the table's context menu over it.
+QMenu* openContextMenuOver(TWMainWindow& window, const TWTallwick& tallwick,
+                           const std::string& name) {
+    TWTableView* table = window.tableView();
+    const QRect place =
+        table->visualRect(window.tableModel()->index(selectFile(window, tallwick, name), 1));
     table->onContextMenu(table->viewport()->mapToGlobal(place.center()));
     return table->findChild<QMenu*>(QStringLiteral("menu_table"));
 }
 
-// The window with its open menu painted where it stands: each is a window of its own.
-QPixmap windowWithMenu(TWMainWindow& window, QMenu* menu) {
+// Opens Verify Against a Checksum on the row of `name` and checks it against its SHA-256 as
+// a download page gives it, in a BSD line.
+TWVerifyDialog* verifyInDialog(TWMainWindow& window, TWTallwick& tallwick, const std::string& name,
+                               const std::string& bytes) {
+    selectFile(window, tallwick, name);
+    window.openVerifyDialog();
+    TWVerifyDialog* dialog = window.verifyDialog();
+    std::string sha256 = checksumOf(ChecksumAlgorithm::SHA256, bytes);
+    for (char& c : sha256) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    dialog->findChild<QLineEdit*>(QStringLiteral("field_checksum"))
+        ->setText(QString::fromStdString("SHA256 (" + name + ") = " + sha256));
+    dialog->verify();
+    QTest::qWait(800);
+    return dialog;
+}
+
+// The window with its open menu or dialog painted where it stands: each is a window of its
+// own. A dialog gets the thin frame a desktop would draw round it (offscreen draws none).
+QPixmap windowWith(TWMainWindow& window, QWidget* over, bool framed) {
     QPixmap shot = window.grab();
     QPainter painter(&shot);
-    painter.drawPixmap(window.mapFromGlobal(menu->pos()), menu->grab());
+    const QPoint at = window.mapFromGlobal(over->pos());
+    painter.drawPixmap(at, over->grab());
+    if (framed) {
+        painter.setPen(window.palette().color(QPalette::Dark));
+        painter.drawRect(QRect(at, over->size()).adjusted(-1, -1, 0, 0));
+    }
     return shot;
 }
 
@@ -136,7 +175,8 @@ int main(int argc, char** argv) {
     if (arguments.size() < 2) {
         std::fprintf(stderr,
                      "usage: tallwick_window_screenshot OUT.png [--dark] "
-                     "[--progress | --context-menu] [--filtered] [--computed]\n");
+                     "[--progress | --context-menu | --verify-dialog] [--filtered] "
+                     "[--computed]\n");
         return 2;
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -152,8 +192,12 @@ int main(int argc, char** argv) {
     const QString folder = files.path() + QStringLiteral("/holiday");
     std::string list;
     int seed = 0;
+    std::string verifiedBytes;  // the file the dialog's picture verifies
     for (const char* name : kNames) {
         const std::string bytes = write(folder, name, 40000 + 3000 * seed, seed);
+        if (std::string(name) == kVerifiedName) {
+            verifiedBytes = bytes;
+        }
         std::string listed = checksumOf(ChecksumAlgorithm::CRC32, bytes);
         if (seed == 9 || seed == 17) {
             listed[7] = listed[7] == '0' ? '1' : '0';  // a changed file
@@ -197,12 +241,15 @@ int main(int argc, char** argv) {
     }
     window.refreshDisplay();
     QTest::qWait(100);
-    QMenu* menu = contextMenu ? openContextMenuOver(window, tallwick, "DSC_0437.jpg") : nullptr;
-    if (menu != nullptr) {
+    QWidget* over = nullptr;
+    if (contextMenu) {
+        over = openContextMenuOver(window, tallwick, "DSC_0437.jpg");
         QTest::qWait(300);
+    } else if (arguments.contains(QStringLiteral("--verify-dialog"))) {
+        over = verifyInDialog(window, tallwick, kVerifiedName, verifiedBytes);
     }
-    const bool saved =
-        (menu != nullptr ? windowWithMenu(window, menu) : window.grab()).save(arguments.at(1));
+    const bool saved = (over != nullptr ? windowWith(window, over, !contextMenu) : window.grab())
+                           .save(arguments.at(1));
     if (progress) {
         tallwick.stopClicked();
         QTest::qWait(200);

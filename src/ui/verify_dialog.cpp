@@ -67,6 +67,7 @@ TWVerifyDialog::TWVerifyDialog(TWTallwick* controller, FileEntryRef row, QWidget
 
 void TWVerifyDialog::buildWidgets() {
     auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     field_checksum_ = new QLineEdit;
     field_checksum_->setObjectName(QStringLiteral("field_checksum"));
     field_checksum_->setPlaceholderText(tr("e.g. SHA256: 9f86d081… or 9f86d081…  file.iso"));
