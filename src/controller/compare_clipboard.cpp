@@ -181,7 +181,7 @@ void TWTallwick::noticeComparedRecord(std::size_t row) {
     comparisons_.erase(awaited);
     tableView_fileList->selectRow(row);
     if (outcome) {
-        outcome(record);
+        outcome(records[row]);
         return;
     }
     const auto [title, message] = comparedSheet(record);

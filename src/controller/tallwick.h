@@ -149,9 +149,10 @@ public:
     // main thread. The same comparison as Compare with Clipboard's, its row in the table and
     // counted, but its outcome goes to `outcome` with the record once it arrives, in place of
     // a message sheet. While `row` is still in the list, its file is checked as compareRow
-    // does; otherwise (no row, or one removed since) the file at `path` gets a row of its own.
-    // `checksum`: upper-case digits (ClipboardChecksum::checksum).
-    using ComparisonOutcome = std::function<void(const TWFileEntry& record)>;
+    // does (so a row an earlier typed checksum gave is replaced: pass that record to check the
+    // same file again); otherwise (no row, or one removed since) the file at `path` gets a row
+    // of its own. `checksum`: upper-case digits (ClipboardChecksum::checksum).
+    using ComparisonOutcome = std::function<void(const FileEntryRef& record)>;
     void verifyAgainstChecksum(const FileEntryRef& row, const std::string& path,
                                const std::string& checksum, ComparisonOutcome outcome);
     // The record of the one selected row; null unless exactly one row is selected.

@@ -193,12 +193,13 @@ void TWVerifyDialog::verify() {
     const unsigned check = ++checks_;
     showChecking(typed.checksum);
     QPointer<TWVerifyDialog> dialog(this);
-    controller_->verifyAgainstChecksum(row_, path_, typed.checksum,
-                                       [dialog, check](const TWFileEntry& record) {
-                                           if (dialog && dialog->checks_ == check) {
-                                               dialog->showVerdict(verdictOf(record));
-                                           }
-                                       });
+    controller_->verifyAgainstChecksum(
+        row_, path_, typed.checksum, [dialog, check](const FileEntryRef& record) {
+            if (dialog && dialog->checks_ == check) {
+                dialog->row_ = record;  // checking again replaces this row
+                dialog->showVerdict(verdictOf(*record));
+            }
+        });
 }
 
 void TWVerifyDialog::showChecking(const std::string& expected) {

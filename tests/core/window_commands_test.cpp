@@ -698,9 +698,12 @@ TEST_F(CommandsTest, VerifyAgainstChecksumTellsTheCallerTheVerdictOfTheRecordTha
         const std::vector<FileEntryRef> before(tallwick.records.begin(), tallwick.records.end());
         window.log.calls.clear();
         std::vector<ChecksumVerdict> told;
-        tallwick.verifyAgainstChecksum(row, file, c.checksum, [&told](const TWFileEntry& record) {
-            told.push_back(verdictOf(record));
-        });
+        FileEntryRef arrived;
+        tallwick.verifyAgainstChecksum(row, file, c.checksum,
+                                       [&told, &arrived](const FileEntryRef& record) {
+                                           told.push_back(verdictOf(*record));
+                                           arrived = record;
+                                       });
         EXPECT_TRUE(told.empty());  // not before the record is in
         runPasses();
         ASSERT_EQ(told.size(), 1U);
@@ -714,6 +717,7 @@ TEST_F(CommandsTest, VerifyAgainstChecksumTellsTheCallerTheVerdictOfTheRecordTha
         EXPECT_EQ(tallwick.records[0], before[0]);  // the list's rows stay
         EXPECT_EQ(tallwick.records[1], before[1]);
         const TWFileEntry& compared = *tallwick.records[tallwick.records.size() - 1];
+        EXPECT_EQ(arrived, tallwick.records[tallwick.records.size() - 1]);
         EXPECT_EQ(compared.expected(), c.checksum);
         EXPECT_EQ(compared.reason(), c.kind == Kind::notChecked
                                          ? c.reason

@@ -167,7 +167,8 @@ private slots:
         QVERIFY(app.window.sheets().asked.empty());
 
         // Another checksum, the dialog still open: a changed file, said in other words,
-        // another image and another colour.
+        // another image and another colour. Its row takes the place of the one the first
+        // checksum gave; the list's row stays.
         const std::string md5 = checksumOf(ChecksumAlgorithm::MD5, "changed");
         type(dialog, "MD5 (image.iso) = " + md5);
         QTRY_COMPARE(verdict(dialog), QStringLiteral("Does not match"));
@@ -176,7 +177,8 @@ private slots:
         QCOMPARE(part<QLineEdit>(dialog, "field_expected")->text(), QString::fromStdString(md5));
         QCOMPARE(part<QLineEdit>(dialog, "field_computed")->text(),
                  QString::fromStdString(checksumOf(ChecksumAlgorithm::MD5, "contents")));
-        QTRY_COMPARE(app.counters(), QStringLiteral("4 0 3 1 0"));
+        QTRY_COMPARE(app.counters(), QStringLiteral("3 0 2 1 0"));
+        QCOMPARE(app.rows(), 3);
 
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(app.window.verifyDialog() == nullptr);
