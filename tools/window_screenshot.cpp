@@ -1,8 +1,9 @@
 // Pictures of the window for the README: a list of realistic length verified, a pass at work,
-// the list filtered to its failures, or the table's context menu open over a changed file's
-// row, in the light or a dark palette, at the scale QT_SCALE_FACTOR sets. Runs offscreen.
-//   tallwick_window_screenshot OUT.png [--dark] [--progress | --context-menu] [--filtered]
-//                              [--computed] [--screen WxH] [--window NAME]
+// the list filtered to its failures, the table's context menu open over a changed file's
+// row, or Verify Against a Checksum's dialog with its verdict on one file, in the light or a
+// dark palette, at the scale QT_SCALE_FACTOR sets. Runs offscreen.
+//   tallwick_window_screenshot OUT.png [--dark] [--progress | --context-menu | --verify-dialog]
+//                              [--filtered] [--computed] [--screen WxH] [--window NAME]
 //       [--long-names [--columns] [--header-menu]] [--print-page N]
 // --screen gives the offscreen screen's size in device pixels (the platform's own is 800x600);
 // --window pictures the whole screen with one of the other windows open over the main window:
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
@@ -25,6 +27,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -39,6 +42,7 @@
 #include "ui/main_window.h"
 #include "ui/manual.h"
 #include "ui/qt_main_thread.h"
+#include "ui/verify_dialog.h"
 #include "worker/file_reader.h"
 
 namespace {
@@ -105,6 +109,9 @@ const char* const kNames[] = {
     "DSC_0461.jpg",      "DSC_0470.jpg",     "DSC_0472.jpg", "DSC_0479.jpg", "DSC_0483.jpg",
     "video/harbour.mp4", "video/market.mp4", "notes.txt",    "itinerary.pdf"};
 
+// The file Verify Against a Checksum checks in its picture.
+constexpr const char* kVerifiedName = "itinerary.pdf";
+
 std::string write(const QString& folder, const std::string& name, std::size_t size, int seed) {
     const std::string path = folder.toStdString() + "/" + name;
     QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
@@ -116,9 +123,8 @@ std::string write(const QString& folder, const std::string& name, std::size_t si
     return bytes;
 }
 
-// Selects the row of the file named `name` and opens the table's context menu over it.
-QMenu* openContextMenuOver(TWMainWindow& window, const TWTallwick& tallwick,
-                           const std::string& name) {
+// Selects the row of the file named `name`; returns its row.
+int selectFile(TWMainWindow& window, const TWTallwick& tallwick, const std::string& name) {
     int row = 0;
     while (static_cast<std::size_t>(row) < tallwick.records.size() &&
            !tallwick.records[static_cast<std::size_t>(row)]->filepath().ends_with("/" + name)) {
@@ -129,16 +135,48 @@ QMenu* openContextMenuOver(TWMainWindow& window, const TWTallwick& tallwick,
     table->selectionModel()->select(
         at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     table->setCurrentIndex(at);
-    const QRect place = table->visualRect(at);
+    return row;
+}
+
+// Selects the row of the file named `name` and opens the table's context menu over it.
+QMenu* openContextMenuOver(TWMainWindow& window, const TWTallwick& tallwick,
+                           const std::string& name) {
+    TWTableView* table = window.tableView();
+    const QRect place =
+        table->visualRect(window.tableModel()->index(selectFile(window, tallwick, name), 1));
     table->onContextMenu(table->viewport()->mapToGlobal(place.center()));
     return table->findChild<QMenu*>(QStringLiteral("menu_table"));
 }
 
-// The window with its open menu painted where it stands: each is a window of its own.
-QPixmap windowWithMenu(TWMainWindow& window, QMenu* menu) {
+// Opens Verify Against a Checksum on the row of `name` and checks it against its SHA-256 as
+// a download page gives it, in a BSD line.
+TWVerifyDialog* verifyInDialog(TWMainWindow& window, TWTallwick& tallwick, const std::string& name,
+                               const std::string& bytes) {
+    selectFile(window, tallwick, name);
+    window.openVerifyDialog();
+    TWVerifyDialog* dialog = window.verifyDialog();
+    std::string sha256 = checksumOf(ChecksumAlgorithm::SHA256, bytes);
+    for (char& c : sha256) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    dialog->findChild<QLineEdit*>(QStringLiteral("field_checksum"))
+        ->setText(QString::fromStdString("SHA256 (" + name + ") = " + sha256));
+    dialog->verify();
+    QTest::qWait(800);
+    return dialog;
+}
+
+// The window with its open menu or dialog painted where it stands: each is a window of its
+// own. A dialog gets the thin frame a desktop would draw round it (offscreen draws none).
+QPixmap windowWith(TWMainWindow& window, QWidget* over, bool framed) {
     QPixmap shot = window.grab();
     QPainter painter(&shot);
-    painter.drawPixmap(window.mapFromGlobal(menu->pos()), menu->grab());
+    const QPoint at = window.mapFromGlobal(over->pos());
+    painter.drawPixmap(at, over->grab());
+    if (framed) {
+        painter.setPen(window.palette().color(QPalette::Dark));
+        painter.drawRect(QRect(at, over->size()).adjusted(-1, -1, 0, 0));
+    }
     return shot;
 }
 
@@ -289,7 +327,8 @@ int main(int argc, char** argv) {
     if (arguments.size() < 2) {
         std::fprintf(stderr,
                      "usage: tallwick_window_screenshot OUT.png [--dark] "
-                     "[--progress | --context-menu] [--filtered] [--computed] [--screen WxH] "
+                     "[--progress | --context-menu | --verify-dialog] [--filtered] "
+                     "[--computed] [--screen WxH] "
                      "[--window about|license|shortcuts|folder-unopened|manual-unopened] "
                      "[--long-names [--columns] [--header-menu]] [--print-page N]\n");
         return 2;
@@ -307,8 +346,12 @@ int main(int argc, char** argv) {
     const QString folder = files.path() + QStringLiteral("/holiday");
     std::string list;
     int seed = 0;
+    std::string verifiedBytes;  // the file the dialog's picture verifies
     for (const char* name : kNames) {
         const std::string bytes = write(folder, name, 40000 + 3000 * seed, seed);
+        if (std::string(name) == kVerifiedName) {
+            verifiedBytes = bytes;
+        }
         std::string listed = checksumOf(ChecksumAlgorithm::CRC32, bytes);
         if (seed == 9 || seed == 17) {
             listed[7] = listed[7] == '0' ? '1' : '0';  // a changed file
@@ -371,16 +414,19 @@ int main(int argc, char** argv) {
         tallwick.applicationWillTerminate();
         return printed ? 0 : 1;
     }
-    QMenu* menu = contextMenu ? openContextMenuOver(window, tallwick, "DSC_0437.jpg") : nullptr;
+    QWidget* over = nullptr;
     if (arguments.contains(QStringLiteral("--header-menu"))) {
         QHeaderView* header = window.tableView()->horizontalHeader();
         const int folderAt = header->sectionViewportPosition(columns::folder);
         window.headerMenu()->popup(
             header->mapToGlobal(QPoint(folderAt + 30, header->height() / 2)));
-        menu = window.headerMenu()->menu();
-    }
-    if (menu != nullptr) {
+        over = window.headerMenu()->menu();
         QTest::qWait(300);
+    } else if (contextMenu) {
+        over = openContextMenuOver(window, tallwick, "DSC_0437.jpg");
+        QTest::qWait(300);
+    } else if (arguments.contains(QStringLiteral("--verify-dialog"))) {
+        over = verifyInDialog(window, tallwick, kVerifiedName, verifiedBytes);
     }
     const QString other = optionValue(argc, argv, "--window");
     TWAboutWindow about;
@@ -391,8 +437,9 @@ int main(int argc, char** argv) {
         }
         QTest::qWait(300);
     }
+    const bool menuOver = contextMenu || arguments.contains(QStringLiteral("--header-menu"));
     const bool saved = (!other.isEmpty()  ? wholeScreen(window)
-                        : menu != nullptr ? windowWithMenu(window, menu)
+                        : over != nullptr ? windowWith(window, over, !menuOver)
                                           : window.grab())
                            .save(arguments.at(1));
     if (progress) {

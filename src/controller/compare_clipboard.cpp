@@ -9,8 +9,10 @@
 
 namespace {
 
-// What the compared record carries as its reason, shown in the row's tooltip.
+// What a compared record carries as its reason, shown in the row's tooltip: where the
+// checksum it was compared with came from.
 constexpr const char* kComparedNote = "Compared with the checksum from the clipboard";
+constexpr const char* kTypedNote = "Compared with the checksum typed in Verify Against a Checksum";
 
 constexpr const char* kWhatToCopy =
     "Copy one checksum of 8, 32, 40, 64 or 128 hexadecimal digits, then choose Compare with "
@@ -54,8 +56,8 @@ std::pair<std::string, std::string> clipboardProblemSheet(const ClipboardChecksu
     return {"The clipboard holds no checksum", std::string("It is empty. ") + kWhatToCopy};
 }
 
-FileEntryRef comparedEntry(const std::string& path, const std::string& checksum) {
-    return TWFileEntry::make(images::pending(), path, checksum, "", kComparedNote);
+FileEntryRef comparedEntry(const std::string& path, const std::string& checksum, const char* note) {
+    return TWFileEntry::make(images::pending(), path, checksum, "", note);
 }
 
 // Whether the record's expected value came from a list (an entry, or a list beside the file):
@@ -64,7 +66,7 @@ FileEntryRef comparedEntry(const std::string& path, const std::string& checksum)
 // holds the clipboard's.
 bool hasListReference(const TWFileEntry& record) {
     return !record.expected().empty() && record.state() != RecordState::computed &&
-           record.reason() != kComparedNote;
+           record.reason() != kComparedNote && record.reason() != kTypedNote;
 }
 
 // The message sheet's title and text for the record a comparison gave.
@@ -100,7 +102,7 @@ void TWTallwick::compareWithClipboard(const std::string& clipboardText) {
     catchUpWithWorker();
     const std::vector<std::size_t> selected = tableView_fileList->selectedRowIndexes();
     if (selected.size() == 1 && selected.front() < records.size()) {
-        compareRow(selected.front(), pasted.checksum);
+        compareRow(selected.front(), pasted.checksum, kComparedNote);
         return;
     }
     OpenPanelSettings panel;
@@ -123,25 +125,49 @@ void TWTallwick::didEndCompareSheet(int returnCode, const std::vector<std::strin
     }
     rememberPanelChoice(Panel::compare, filenames.front());
     awaitComparison(filenames.front(), checksum);
-    pendingFiles->enqueue(comparedEntry(filenames.front(), checksum));
+    pendingFiles->enqueue(comparedEntry(filenames.front(), checksum, kComparedNote));
     wakeWorker();
 }
 
-void TWTallwick::compareRow(std::size_t row, const std::string& checksum) {
+void TWTallwick::verifyAgainstChecksum(const FileEntryRef& row, const std::string& path,
+                                       const std::string& checksum, ComparisonOutcome outcome) {
+    catchUpWithWorker();
+    const auto found = std::find(records.begin(), records.end(), row);
+    if (row != nullptr && found != records.end()) {
+        const auto index = static_cast<std::size_t>(found - records.begin());
+        compareRow(index, checksum, kTypedNote, std::move(outcome));
+        return;
+    }
+    awaitComparison(path, checksum, std::move(outcome));
+    pendingFiles->enqueue(comparedEntry(path, checksum, kTypedNote));
+    wakeWorker();
+}
+
+FileEntryRef TWTallwick::soleSelectedRecord() {
+    catchUpWithWorker();
+    const std::vector<std::size_t> selected = tableView_fileList->selectedRowIndexes();
+    if (selected.size() != 1 || selected.front() >= records.size()) {
+        return nullptr;
+    }
+    return records[selected.front()];
+}
+
+void TWTallwick::compareRow(std::size_t row, const std::string& checksum, const char* note,
+                            ComparisonOutcome outcome) {
     const FileEntryRef record = records[row];
-    awaitComparison(record->filepath(), checksum);
+    awaitComparison(record->filepath(), checksum, std::move(outcome));
     if (hasListReference(*record)) {
-        pendingFiles->enqueue(comparedEntry(record->filepath(), checksum));
+        pendingFiles->enqueue(comparedEntry(record->filepath(), checksum, note));
         wakeWorker();
     } else {
         comparisons_.back().replaced.push_back({row, record});
-        replaceRows({row}, {comparedEntry(record->filepath(), checksum)});
+        replaceRows({row}, {comparedEntry(record->filepath(), checksum, note)});
     }
 }
 
 void TWTallwick::awaitComparison(const std::string& path, const std::string& checksum,
-                                 std::vector<UndoSteps::Placed> replaced) {
-    comparisons_.push_back({path, checksum, std::move(replaced)});
+                                 ComparisonOutcome outcome) {
+    comparisons_.push_back({path, checksum, std::move(outcome), {}});
 }
 
 void TWTallwick::noticeComparedRecord(std::size_t row) {
@@ -153,10 +179,17 @@ void TWTallwick::noticeComparedRecord(std::size_t row) {
     if (awaited == comparisons_.end()) {
         return;
     }
+    const ComparisonOutcome outcome = std::move(awaited->outcome);
     // Undo takes the compared row out and puts back the one it replaced.
-    undo_.did({"Compare with Clipboard", std::move(awaited->replaced), {{row, records[row]}}});
+    undo_.did({outcome ? "Verify Against a Checksum" : "Compare with Clipboard",
+               std::move(awaited->replaced),
+               {{row, records[row]}}});
     comparisons_.erase(awaited);
     tableView_fileList->selectRow(row);
+    if (outcome) {
+        outcome(records[row]);
+        return;
+    }
     const auto [title, message] = comparedSheet(record);
     sheets->beginMessageSheet(title, message);
 }

@@ -176,6 +176,19 @@ public:
     void didEndCompareSheet(int returnCode, const std::vector<std::string>& filenames,
                             const std::string& checksum);
 
+    // --- verifying a file against a checksum the user types (controller/compare_clipboard.cpp);
+    // main thread. The same comparison as Compare with Clipboard's, its row in the table and
+    // counted, but its outcome goes to `outcome` with the record once it arrives, in place of
+    // a message sheet. While `row` is still in the list, its file is checked as compareRow
+    // does (so a row an earlier typed checksum gave is replaced: pass that record to check the
+    // same file again); otherwise (no row, or one removed since) the file at `path` gets a row
+    // of its own. `checksum`: upper-case digits (ClipboardChecksum::checksum).
+    using ComparisonOutcome = std::function<void(const FileEntryRef& record)>;
+    void verifyAgainstChecksum(const FileEntryRef& row, const std::string& path,
+                               const std::string& checksum, ComparisonOutcome outcome);
+    // The record of the one selected row; null unless exactly one row is selected.
+    FileEntryRef soleSelectedRecord();
+
     // --- the report (controller/export_report.cpp); main thread
     // Asks where to write the report, unless the list is empty.
     void exportReportClicked();
@@ -259,19 +272,23 @@ private:
     // Removes the records `gone` from the list, wherever they stand.
     void removeRecords(const std::vector<FileEntryRef>& gone);
     // Compares the record at `row` with `checksum`: a row from a list stays and the
-    // comparison comes as a row of its own; any other row is replaced by it.
-    void compareRow(std::size_t row, const std::string& checksum);
+    // comparison comes as a row of its own; any other row is replaced by it. `note`: the
+    // compared record's reason, telling where the checksum came from.
+    void compareRow(std::size_t row, const std::string& checksum, const char* note,
+                    ComparisonOutcome outcome = nullptr);
     // The comparisons whose records have not arrived yet. A record is known as one by its path
     // and its expected value, since an error record carries why it failed as its reason; the
-    // first that fits is taken. A Stop forgets them all.
+    // first that fits is taken. A Stop forgets them all. One with an outcome tells it there;
+    // one without, in a message sheet.
     struct Comparison {
         std::string path;
         std::string checksum;
+        ComparisonOutcome outcome;
         std::vector<UndoSteps::Placed> replaced;  // the row the comparison took the place of
     };
     std::vector<Comparison> comparisons_;
     void awaitComparison(const std::string& path, const std::string& checksum,
-                         std::vector<UndoSteps::Placed> replaced = {});
+                         ComparisonOutcome outcome = nullptr);
     UndoSteps undo_;
     // Takes out `rows` (ascending, within the list) as one step Undo can take back.
     void removeRowsUndoably(const std::vector<std::size_t>& rows, const std::string& title);

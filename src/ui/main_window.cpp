@@ -37,6 +37,7 @@
 #include "ui/screen_fit.h"
 #include "ui/shortcuts_window.h"
 #include "ui/table_menu.h"
+#include "ui/verify_dialog.h"
 
 namespace {
 
@@ -52,10 +53,15 @@ constexpr const char* kRecalculateItem = "Recalculate Toolbar Identifier";
 constexpr const char* kStopItem = "Stop Toolbar Identifier";
 constexpr const char* kSaveItem = "Save Toolbar Identifier";
 constexpr const char* kChecksumItem = "Checksum Toolbar Identifier";
+constexpr const char* kCompareItem = "Compare with Clipboard Toolbar Identifier";
+constexpr const char* kVerifyItem = "Verify Against a Checksum Toolbar Identifier";
+constexpr const char* kExportReportItem = "Export Report Toolbar Identifier";
 // The Checksum item keeps this width whatever the window's.
 constexpr int kChecksumItemWidth = 106;
 
-// The toolbar's command items, in the order an identifier is matched against them.
+// The toolbar's command items, in the order an identifier is matched against them. An item
+// runs the controller's `action`, or the window's `windowAction` for a command that needs
+// the window first (the clipboard, a dialog of its own).
 struct CommandItem {
     const char* identifier;
     const char* label;
@@ -63,6 +69,7 @@ struct CommandItem {
     const char* image;
     void (TWTallwick::*action)();
     const char* buttonName;
+    void (TWMainWindow::*windowAction)() = nullptr;
 };
 
 const CommandItem kCommandItems[] = {
@@ -84,6 +91,18 @@ const CommandItem kCommandItems[] = {
     {kSaveItem, QT_TRANSLATE_NOOP("TWMainWindow", "Save"),
      QT_TRANSLATE_NOOP("TWMainWindow", "Save current state"), "1downarrow.png",
      &TWTallwick::saveClicked, "button_save"},
+    {kCompareItem, QT_TRANSLATE_NOOP("TWMainWindow", "Compare"),
+     QT_TRANSLATE_NOOP("TWMainWindow",
+                       "Compare the selected file with the checksum on the clipboard"),
+     "compare_clipboard.png", nullptr, "button_compareWithClipboard",
+     &TWMainWindow::compareWithClipboard},
+    {kVerifyItem, QT_TRANSLATE_NOOP("TWMainWindow", "Verify"),
+     QT_TRANSLATE_NOOP("TWMainWindow", "Verify a file against a checksum you type or paste"),
+     "verify_checksum.png", nullptr, "button_verifyAgainstChecksum",
+     &TWMainWindow::openVerifyDialog},
+    {kExportReportItem, QT_TRANSLATE_NOOP("TWMainWindow", "Export Report"),
+     QT_TRANSLATE_NOOP("TWMainWindow", "Export the list as a CSV report"), "export_report.png",
+     &TWTallwick::exportReportClicked, "button_exportReport"},
 };
 
 // The file table's cells, without the frame of the current cell: the table frames the whole
@@ -344,6 +363,7 @@ void TWMainWindow::buildMenus() {
     connect(edit, &QMenu::aboutToShow, this, &TWMainWindow::enableRecalculateEntries);
     action_compareWithClipboard = edit->addAction(tr("Co&mpare with Clipboard"));
     action_compareWithClipboard->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    action_verifyAgainstChecksum = edit->addAction(tr("&Verify Against a Checksum…"));
     action_stop = edit->addAction(iconNamed("stop"), tr("S&top"));
     action_stop->setShortcut(QKeySequence(Qt::Key_Escape));
     edit->addSeparator();
@@ -386,6 +406,7 @@ void TWMainWindow::buildMenus() {
                                 {action_recalculateSelected, "action_editRecalculateSelected"},
                                 {action_recalculateFailed, "action_recalculateFailed"},
                                 {action_compareWithClipboard, "action_compareWithClipboard"},
+                                {action_verifyAgainstChecksum, "action_verifyAgainstChecksum"},
                                 {action_save, "action_save"},
                                 {action_exportReport, "action_exportReport"},
                                 {action_verifyWithListBeside, "action_verifyWithListBeside"},
@@ -518,9 +539,10 @@ void TWMainWindow::connectController(TWTallwick* controller) {
     command(action_save, &TWTallwick::saveClicked);
     command(action_exportReport, &TWTallwick::exportReportClicked);
     command(action_stop, &TWTallwick::stopClicked);
-    connect(action_compareWithClipboard, &QAction::triggered, this, [this] {
-        controller_->compareWithClipboard(QApplication::clipboard()->text().toStdString());
-    });
+    connect(action_compareWithClipboard, &QAction::triggered, this,
+            &TWMainWindow::compareWithClipboard);
+    connect(action_verifyAgainstChecksum, &QAction::triggered, this,
+            &TWMainWindow::openVerifyDialog);
     connect(tableView_fileList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TWMainWindow::sortByColumn);
     tableView_fileList->onDrop = [this](std::vector<std::string> paths) {
@@ -548,6 +570,25 @@ void TWMainWindow::sortByColumn(int section) {
     controller_->sortRecords([this, section, ascending](const RecordList& records) {
         return model_->orderOf(records, section, ascending);
     });
+}
+
+void TWMainWindow::compareWithClipboard() {
+    if (controller_ != nullptr) {
+        controller_->compareWithClipboard(QApplication::clipboard()->text().toStdString());
+    }
+}
+
+void TWMainWindow::openVerifyDialog() {
+    if (controller_ == nullptr) {
+        return;
+    }
+    if (verifyDialog_) {
+        verifyDialog_->raise();
+        verifyDialog_->activateWindow();
+        return;
+    }
+    verifyDialog_ = new TWVerifyDialog(controller_, controller_->soleSelectedRecord(), this);
+    verifyDialog_->open();
 }
 
 void TWMainWindow::setup_toolbar() {
@@ -589,7 +630,10 @@ QStringList TWMainWindow::toolbarAllowedItemIdentifiers(TWToolbar*) {
             TWToolbar::flexibleSpaceItemIdentifier(),
             TWToolbar::spaceItemIdentifier(),
             TWToolbar::separatorItemIdentifier(),
-            QString::fromLatin1(kRemoveItem)};
+            QString::fromLatin1(kRemoveItem),
+            QString::fromLatin1(kCompareItem),
+            QString::fromLatin1(kVerifyItem),
+            QString::fromLatin1(kExportReportItem)};
 }
 
 std::unique_ptr<ToolbarItem> TWMainWindow::itemForItemIdentifier(TWToolbar*,
@@ -604,7 +648,12 @@ std::unique_ptr<ToolbarItem> TWMainWindow::itemForItemIdentifier(TWToolbar*,
         item->setPaletteLabel(tr(command.label));
         item->setToolTip(tr(command.toolTip));
         item->setImage(iconNamed(command.image));
-        item->setAction([this, operation = command.action] { run(operation); });
+        if (command.windowAction != nullptr) {
+            item->setAction(
+                [this, operation = command.windowAction] { std::invoke(operation, this); });
+        } else {
+            item->setAction([this, operation = command.action] { run(operation); });
+        }
         item->setAutovalidates(false);  // enabled at all times
         item->setButtonName(QString::fromLatin1(command.buttonName));
         return item;

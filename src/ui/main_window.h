@@ -17,6 +17,7 @@
 #include "ui/qt_table.h"
 #include "ui/toolbar.h"
 #include "ui/tw_table_view.h"
+#include "ui/verify_dialog.h"
 
 class ColumnWidths;
 class FileListPrint;
@@ -69,6 +70,14 @@ public:
     // The text of the printout's pages, one after the other, as laid out on the default paper.
     std::unique_ptr<QTextDocument> fileListDocument();
     void printFileList(QPrinter* printer);
+
+    // Edit > Compare with Clipboard: the clipboard's text to the controller.
+    void compareWithClipboard();
+    // Edit > Verify Against a Checksum: opens its dialog (or raises the open one) for the one
+    // selected row's file, or for a file to choose there.
+    void openVerifyDialog();
+    // The open Verify Against a Checksum dialog, or null.
+    TWVerifyDialog* verifyDialog() const { return verifyDialog_; }
 
     QtSheets& sheets() { return sheets_; }
     // Brings every control up to date now rather than with the next display refresh.
@@ -129,6 +138,7 @@ private:
     QAction* action_recalculateSelected = nullptr;
     QAction* action_recalculateFailed = nullptr;
     QAction* action_compareWithClipboard = nullptr;
+    QAction* action_verifyAgainstChecksum = nullptr;
     QAction* action_save = nullptr;
     QAction* action_verifyWithListBeside = nullptr;  // the setting, a check box
     QAction* action_exportReport = nullptr;          // enabled as the File menu opens, for a list
@@ -139,6 +149,7 @@ private:
 
     std::unique_ptr<QPrinter> printer_;
     QPointer<QPrintDialog> printDialog_;
+    QPointer<TWVerifyDialog> verifyDialog_;
     QPrinter* nextPrinter_ = nullptr;
 
     // Recalculate, Remove, Save and Stop as the controller enables them: the menu entries.

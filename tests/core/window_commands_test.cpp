@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "checksum/checksum.h"
+#include "controller/checksum_verdict.h"
 #include "controller/tallwick.h"
 #include "platform/notification_center.h"
 #include "platform/path_text.h"
@@ -627,6 +629,117 @@ TEST_F(CommandsTest, CompareWithClipboardTellsWhatToCopyWhenItHoldsNoOneChecksum
             EXPECT_EQ(tallwick.pendingFiles->count(), 0U);
             EXPECT_EQ(paths(), std::vector<std::string>{"/a"});
         }
+    }
+}
+
+// Verify Against a Checksum: the file is checked as Compare with Clipboard checks it (a list's
+// row stays and the comparison comes beside it; a row with no reference of its own, or one an
+// earlier typed checksum made, is replaced; without a row still in the list, the path gets a
+// row of its own), and once the record is in, its verdict goes to the caller, not to a sheet.
+TEST_F(CommandsTest, VerifyAgainstChecksumTellsTheCallerTheVerdictOfTheRecordThatCame) {
+    using Kind = ChecksumVerdict::Kind;
+    const std::string file = dir.write("published.iso", "contents");
+    const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, "contents");
+    const std::string sha256 = checksumOf(ChecksumAlgorithm::SHA256, "contents");
+    const std::string md5 = checksumOf(ChecksumAlgorithm::MD5, "contents");
+    const std::string list = dir.write("list.sfv", "published.iso " + crc + "\ngone 0000000A\n");
+    struct Case {
+        std::string name;
+        std::function<FileEntryRef()> row;  // the row the dialog was opened on, or null
+        std::string checksum;
+        std::size_t rowsAfter;  // the list's two, and any more
+        Kind kind;
+        std::string algorithm;
+        std::string computed;
+        std::string reason;
+    };
+    const auto listed = [this](const std::string& name) {
+        return [this, name]() -> FileEntryRef {
+            for (const FileEntryRef& record : tallwick.records) {
+                if (lastPathComponent(record->filepath()) == name) {
+                    return record;
+                }
+            }
+            return nullptr;
+        };
+    };
+    // A row of the file's own beside the list's, holding `expected` and its MD5.
+    const auto own = [this, file, md5](const std::string& expected, const char* reason) {
+        return [this, file, md5, expected, reason]() -> FileEntryRef {
+            FileEntryRef made = TWFileEntry::make(images::ok(), file, expected, md5, reason);
+            tallwick.appendRecord(made);
+            return made;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a list's row, matching", listed("published.iso"), sha256, 3, Kind::matches, "SHA-256",
+         sha256, ""},
+        {"a list's row, changed", listed("published.iso"),
+         checksumOf(ChecksumAlgorithm::MD5, "changed"), 3, Kind::doesNotMatch, "MD5", md5, ""},
+        {"a list's row whose file is gone", listed("gone"), sha256, 3, Kind::notChecked, "SHA-256",
+         "", "No such file or directory"},
+        {"no row: the chosen file", [] { return FileEntryRef(); }, md5, 3, Kind::matches, "MD5",
+         md5, ""},
+        {"a row removed since", [file] { return TWFileEntry::make(images::ok(), file, "", ""); },
+         md5, 3, Kind::matches, "MD5", md5, ""},
+        {"a computed row", own("", ""), md5, 3, Kind::matches, "MD5", md5, ""},
+        {"a row an earlier typed checksum made",
+         own(md5, "Compared with the checksum typed in Verify Against a Checksum"), sha256, 3,
+         Kind::matches, "SHA-256", sha256, ""},
+    };
+    window.popUpButton_checksum.titles = {"CRC32", "MD5", "SHA1", "SHA256", "SHA512"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tallwick.records.clear();
+        tallwick.processFiles({list});
+        runPasses();
+        ASSERT_EQ(tallwick.records.size(), 2U);
+        const FileEntryRef row = c.row();
+        const std::vector<FileEntryRef> before(tallwick.records.begin(), tallwick.records.end());
+        window.log.calls.clear();
+        std::vector<ChecksumVerdict> told;
+        FileEntryRef arrived;
+        tallwick.verifyAgainstChecksum(row, file, c.checksum,
+                                       [&told, &arrived](const FileEntryRef& record) {
+                                           told.push_back(verdictOf(*record));
+                                           arrived = record;
+                                       });
+        EXPECT_TRUE(told.empty());  // not before the record is in
+        runPasses();
+        ASSERT_EQ(told.size(), 1U);
+        EXPECT_EQ(told[0].kind, c.kind);
+        EXPECT_EQ(told[0].algorithm, c.algorithm);
+        EXPECT_EQ(told[0].expected, c.checksum);
+        EXPECT_EQ(told[0].computed, c.computed);
+        EXPECT_EQ(told[0].reason, c.reason);
+        EXPECT_TRUE(window.log.startingWith("sheet.").empty());
+        ASSERT_EQ(tallwick.records.size(), c.rowsAfter);
+        EXPECT_EQ(tallwick.records[0], before[0]);  // the list's rows stay
+        EXPECT_EQ(tallwick.records[1], before[1]);
+        const TWFileEntry& compared = *tallwick.records[tallwick.records.size() - 1];
+        EXPECT_EQ(arrived, tallwick.records[tallwick.records.size() - 1]);
+        EXPECT_EQ(compared.expected(), c.checksum);
+        EXPECT_EQ(compared.reason(), c.kind == Kind::notChecked
+                                         ? c.reason
+                                         : "Compared with the checksum typed in Verify Against a "
+                                           "Checksum");
+        EXPECT_EQ(window.log.startingWith("tableView_fileList.selectRow"),
+                  std::vector<std::string>{"tableView_fileList.selectRow " +
+                                           std::to_string(c.rowsAfter - 1)});
+    }
+}
+
+// The one selected row is the file verified without asking; none, or several, leave it to
+// the dialog's own file panel.
+TEST_F(CommandsTest, SoleSelectedRecordIsTheOneSelectedRowOnly) {
+    append("/a");
+    append("/b");
+    for (const auto& [selection, expected] :
+         std::vector<std::pair<std::vector<std::size_t>, std::string>>{
+             {{1}, "/b"}, {{}, ""}, {{0, 1}, ""}, {{7}, ""}}) {
+        window.tableView_fileList.selection = selection;
+        const FileEntryRef record = tallwick.soleSelectedRecord();
+        EXPECT_EQ(record == nullptr ? "" : record->filepath(), expected);
     }
 }
 

@@ -1,6 +1,7 @@
 // The toolbar and its customization palette on the real widgets, offscreen, with a temporary
 // settings folder.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include "ui/qt_main_thread.h"
 #include "ui/toolbar.h"
 #include "ui/toolbar_palette.h"
+#include "ui/verify_dialog.h"
 
 namespace {
 
@@ -36,6 +38,9 @@ const QString kRecalculate = QStringLiteral("Recalculate Toolbar Identifier");
 const QString kStop = QStringLiteral("Stop Toolbar Identifier");
 const QString kSave = QStringLiteral("Save Toolbar Identifier");
 const QString kChecksum = QStringLiteral("Checksum Toolbar Identifier");
+const QString kCompare = QStringLiteral("Compare with Clipboard Toolbar Identifier");
+const QString kVerify = QStringLiteral("Verify Against a Checksum Toolbar Identifier");
+const QString kExportReport = QStringLiteral("Export Report Toolbar Identifier");
 
 QStringList defaultItems() {
     return {kAdd,         kRemove,
@@ -150,6 +155,36 @@ private slots:
         }
     }
 
+    // Each item of the palette has a picture of its own: no two look alike.
+    void everyItemHasAnImageOfItsOwn() {
+        App app;
+        QList<std::pair<QString, QImage>> drawn;
+        for (const QString& identifier : app.bar()->allowedItemIdentifiers()) {
+            std::unique_ptr<ToolbarItem> item = app.bar()->paletteItem(identifier);
+            QVERIFY2(item != nullptr, qPrintable(identifier));
+            const QImage image = app.bar()->paletteIcon(*item).pixmap(QSize(32, 32)).toImage();
+            for (const auto& [other, otherImage] : drawn) {
+                QVERIFY2(image != otherImage, qPrintable(identifier + " looks like " + other));
+            }
+            drawn.append({identifier, image});
+        }
+        QCOMPARE(drawn.size(), 14);
+    }
+
+    // Compare, Verify and Export Report are offered in the palette but stand in no toolbar of
+    // a first start, which keeps its set.
+    void newCommandsAreInThePaletteOnly() {
+        App app;
+        const QStringList allowed = app.bar()->allowedItemIdentifiers();
+        for (const QString& identifier : {kCompare, kVerify, kExportReport}) {
+            QVERIFY2(allowed.contains(identifier), qPrintable(identifier));
+            QVERIFY2(!app.bar()->defaultItemIdentifiers().contains(identifier),
+                     qPrintable(identifier));
+            QVERIFY2(app.button(identifier) == nullptr, qPrintable(identifier));
+        }
+        QCOMPARE(app.bar()->itemIdentifiers(), defaultItems());
+    }
+
     void firstStartShowsTheDefaultItemsAsIcons() {
         App app;
         TWToolbar* bar = app.bar();
@@ -244,8 +279,36 @@ private slots:
                  return app.window.sheets().asked.size() == 1 &&
                         app.window.sheets().asked[0].kind == "save";
              }},
+            // The items the palette alone offers, put in the toolbar first.
+            {kCompare, "Compare", "Compare the selected file with the checksum on the clipboard",
+             [](App& app) {
+                 app.bar()->setItemIdentifiers({kAdd, kCompare});
+                 QApplication::clipboard()->setText(QStringLiteral("no checksum here"));
+                 app.window.sheets().answerNext({1, {}});
+             },
+             [](App& app) {
+                 return app.window.sheets().asked.size() == 1 &&
+                        app.window.sheets().asked[0].title == "The clipboard holds no checksum";
+             }},
+            {kVerify, "Verify", "Verify a file against a checksum you type or paste",
+             [](App& app) { app.bar()->setItemIdentifiers({kVerify}); },
+             [](App& app) {
+                 return app.window.verifyDialog() != nullptr &&
+                        app.window.verifyDialog()->isVisible();
+             }},
+            {kExportReport, "Export Report", "Export the list as a CSV report",
+             [](App& app) {
+                 app.bar()->setItemIdentifiers({kSave, kExportReport});
+                 app.append("/x/a", "A", "A");
+                 app.window.sheets().answerNext({0, {}});
+             },
+             [](App& app) {
+                 return app.window.sheets().asked.size() == 1 &&
+                        app.window.sheets().asked[0].title == "Export Report";
+             }},
         };
         for (const Case& c : cases) {
+            QSettings().clear();
             App app;
             c.prepare(app);
             QToolButton* button = app.button(c.identifier);
@@ -314,9 +377,10 @@ private slots:
             QCOMPARE(palette->windowModality(), Qt::WindowModal);
             QCOMPARE(palette->parentWidget(), &app.window);
 
-            const QStringList allowed{"Add",      "Recalculate", "Stop",      "Save",
-                                      "Checksum", "Print",       "Customize", "Flexible Space",
-                                      "Space",    "Separator",   "Remove"};
+            const QStringList allowed{"Add",      "Recalculate",  "Stop",      "Save",
+                                      "Checksum", "Print",        "Customize", "Flexible Space",
+                                      "Space",    "Separator",    "Remove",    "Compare",
+                                      "Verify",   "Export Report"};
             QCOMPARE(texts(palette->allowedList()), allowed);
             for (int row = 0; row < palette->allowedList()->count(); ++row) {
                 QVERIFY2(!palette->allowedList()->item(row)->icon().isNull(),
