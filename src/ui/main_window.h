@@ -97,6 +97,14 @@ private:
     void bindAlgorithmSetting();
     // Recalculate Selected and Recalculate Failed and Errors, enabled when they have rows to
     // check again; as the Edit menu opens.
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildViewMenu();
+    void buildHelpMenu();
+    void addUndoEntries(QMenu* edit);
+    // The setting of Edit > Ask Before Quitting with Unsaved Checksums, on at first.
+    static constexpr const char* kAskBeforeQuittingSetting =
+        "ask_before_quitting_with_unsaved_checksums";
     // Undo and Redo as the controller can take them, named after the step.
     void showUndoState();
     void enableRecalculateEntries();
