@@ -19,14 +19,6 @@
 
 namespace {
 
-std::string writeFile(const QString& folder, const std::string& relative,
-                      const std::string& bytes) {
-    const std::string full = folder.toStdString() + "/" + relative;
-    QDir().mkpath(QString::fromStdString(full.substr(0, full.rfind('/'))));
-    std::ofstream(full, std::ios::binary) << bytes;
-    return full;
-}
-
 // Sets the file's time of last change, in seconds since the epoch.
 void setModified(const std::string& path, std::int64_t seconds) {
     const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};

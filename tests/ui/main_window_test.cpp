@@ -49,15 +49,6 @@
 
 namespace {
 
-std::string writeFile(const QString& folder, const std::string& relative,
-                      const std::string& bytes) {
-    const std::string full = folder.toStdString() + "/" + relative;
-    const auto slash = full.rfind('/');
-    QDir().mkpath(QString::fromStdString(full.substr(0, slash)));
-    std::ofstream(full, std::ios::binary) << bytes;
-    return full;
-}
-
 // Two files in `folder` and a list naming both: "good" verifies, "mended" fails until its
 // bytes are made "whole". Returns the list's path.
 std::string writeGoodAndMended(const QString& folder) {

@@ -21,14 +21,6 @@
 
 namespace {
 
-std::string writeFile(const QString& folder, const std::string& relative,
-                      const std::string& bytes) {
-    const std::string full = folder.toStdString() + "/" + relative;
-    QDir().mkpath(QString::fromStdString(full.substr(0, full.rfind('/'))));
-    std::ofstream(full, std::ios::binary) << bytes;
-    return full;
-}
-
 std::string lowercase(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') {

@@ -5,13 +5,25 @@
 // afterwards, and the program's organisation and application names.
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "controller/tallwick.h"
 #include "ui/main_window.h"
 #include "ui/qt_main_thread.h"
+
+// Writes `bytes` to `relative` below `folder`, making the folders it needs; the file's path.
+inline std::string writeFile(const QString& folder, const std::string& relative,
+                             const std::string& bytes) {
+    const std::string full = folder.toStdString() + "/" + relative;
+    QDir().mkpath(QString::fromStdString(full.substr(0, full.rfind('/'))));
+    std::ofstream(full, std::ios::binary) << bytes;
+    return full;
+}
 
 struct RunningWindow {
     QtMainThread mainThread;
