@@ -16,21 +16,9 @@
 #include <vector>
 
 #include "checksum/checksum.h"
+#include "platform/path_text.h"
 #include "ui/verify_dialog.h"
 #include "window_test_main.h"
-
-namespace {
-
-std::string lowercase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-}  // namespace
 
 class VerifyDialogTest : public QObject {
     Q_OBJECT
@@ -138,8 +126,9 @@ private slots:
         QVERIFY(part<QPushButton>(dialog, "button_chooseFile")->isHidden());
 
         const std::string sha256 = checksumOf(ChecksumAlgorithm::SHA256, "contents");
-        QTest::keyClicks(part<QLineEdit>(dialog, "field_checksum"),
-                         QStringLiteral("sha256: ") + QString::fromStdString(lowercase(sha256)));
+        QTest::keyClicks(
+            part<QLineEdit>(dialog, "field_checksum"),
+            QStringLiteral("sha256: ") + QString::fromStdString(lowercaseString(sha256)));
         QCOMPARE(part<QLabel>(dialog, "label_algorithm")->text(), QStringLiteral("SHA-256"));
         QTest::keyClick(part<QLineEdit>(dialog, "field_checksum"), Qt::Key_Return);
         QTRY_COMPARE(verdict(dialog), QStringLiteral("Matches"));
