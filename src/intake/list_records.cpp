@@ -154,21 +154,22 @@ void ListRecords::takeErrorEntry(Held& held, std::string path, const PathInfo& i
     std::string expected =
         held.recognized ? uppercaseString(held.checksum) : std::string(sentinels::unknown);
     std::string result(exists ? std::string_view() : sentinels::missing);
-    std::string reason = exists ? std::string() : whyMissing(path, info.error);
+    std::shared_ptr<const std::string> reason = exists ? nullptr : whyMissing(path, info.error);
     errors_.takeRecord(TWFileEntry::make(images::error(), std::move(path), std::move(expected),
                                          std::move(result), std::move(reason)));
 }
 
 // Why nothing is at a listed file's path. The system's message is looked up once for a run of
-// lines that fail alike: the lookup goes through the locale's translations, which would cost
-// a long list of missing files a good part of its time.
-std::string ListRecords::whyMissing(const std::string& path, int error) {
+// lines that fail alike, and held once for all of them: the lookup goes through the locale's
+// translations, which would cost a long list of missing files a good part of its time.
+std::shared_ptr<const std::string> ListRecords::whyMissing(const std::string& path, int error) {
     if (holdsNulByte(path)) {
-        return "Name holds a NUL byte";
+        static const auto nulByte = std::make_shared<const std::string>("Name holds a NUL byte");
+        return nulByte;
     }
     if (error != lastError_) {
         lastError_ = error;
-        lastMessage_ = systemMessage(error);
+        lastMessage_ = std::make_shared<const std::string>(systemMessage(error));
     }
     return lastMessage_;
 }
