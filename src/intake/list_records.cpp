@@ -100,6 +100,12 @@ public:
         starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
     }
     std::size_t remaining() const override { return starts_.size() / 2; }
+    // Gives back the room the texts grew into beyond their bytes: held until the worker
+    // takes the entries, that would be some two thirds as much again.
+    void fit() {
+        bytes_.shrink_to_fit();
+        starts_.shrink_to_fit();
+    }
 
     FileEntryRef takeLast() override {
         const std::uint32_t end = starts_.back();
@@ -189,6 +195,7 @@ void ListRecords::handOnHeld() {
                 "Line " + std::to_string(held_[i].nonEntryLine) + " is not a checksum entry"));
         }
     }
+    pending->fit();
     pending_.enqueueBundle(std::move(pending));
     held_.clear();
 }
