@@ -90,6 +90,50 @@ bool allRecordsIn(const TWTallwick& tallwick, QueuedMainThread& mainThread) {
            mainThread.pendingCount() == 0;
 }
 
+// Records the batch mode holds at most before it writes them out and lets them go, when no
+// --save needs them all at the end: a list of millions of entries is not held whole.
+constexpr std::size_t kRecordsHeld = 65536;
+
+// Writes the records as they come, counts them, and, unless they are to be saved, lets go of
+// those it has written once many are held. On a terminal it writes them only then, or at the
+// end, taking the progress line off first.
+class RecordWriter {
+public:
+    RecordWriter(TWTallwick& tallwick, TerminalWindow& window, const BatchOptions& options)
+        : tallwick_(tallwick),
+          window_(window),
+          output_(options.output),
+          letGo_(options.saveTo.empty()) {}
+
+    // Called for each record appended.
+    void recordAppended() {
+        if (letGo_ && tallwick_.records.size() >= kRecordsHeld) {
+            window_.line.clear();
+            writeNew();
+            tallwick_.records.clear();
+            written_ = 0;
+        }
+    }
+    // Writes the records not yet written.
+    void writeNew() {
+        const RecordList& records = tallwick_.records;
+        for (std::size_t row = written_; row < records.size(); ++row) {
+            counts_.add(records[row]->state());
+        }
+        written_ = printRecordsFrom(records, written_, output_);
+    }
+    // Every record written so far, counted, whether still held or let go.
+    const Counts& counts() const { return counts_; }
+
+private:
+    TWTallwick& tallwick_;
+    TerminalWindow& window_;
+    const RecordOutput& output_;
+    const bool letGo_;
+    std::size_t written_ = 0;
+    Counts counts_;
+};
+
 int verdict(const Counts& counts) {
     return counts.failed == 0 && counts.errors == 0 ? batch_exit::ok : batch_exit::notOk;
 }
@@ -112,21 +156,23 @@ int runBatch(const BatchOptions& options) {
     start.workerThreads = options.jobs > 0 ? options.jobs : TWTallwick::defaultWorkerThreads();
     tallwick.applicationWillFinishLaunching(start);
 
+    RecordWriter writer(tallwick, window, options);
+    window.table.onRowsInserted = [&writer] { writer.recordAppended(); };
     takeIn(tallwick, options);
     // The pass runs on the worker's thread; this one takes its records in as they come and,
     // with no progress line to keep whole, writes them out at once, while they are fresh.
-    std::size_t printed = 0;
     while (!allRecordsIn(tallwick, mainThread)) {
         mainThread.waitAndRunPending(kInboxLook);
         if (!onTerminal) {
-            printed = printRecordsFrom(tallwick.records, printed, options.output);
+            writer.writeNew();
         }
     }
     tallwick.applicationWillTerminate();
+    window.table.onRowsInserted = nullptr;
     window.line.clear();
 
-    const Counts counts = tallwick.counts();
-    printRecordsFrom(tallwick.records, printed, options.output);
+    writer.writeNew();
+    const Counts counts = writer.counts();
     printCounts(counts, options.output);
     const bool wrote = finishStandardOutput();
     if (counts.files == 0) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "controller/outlets.h"
@@ -123,7 +124,14 @@ public:
     }
     void setIndicatorInColumn(const std::string&, SortIndicator) override {}
     void setHighlightedColumn(const std::string&) override {}
-    void rowsInserted(std::size_t, std::size_t) override {}
+    // Told of every row appended, after its record is in the list (the batch mode writes
+    // records out and lets them go from here); unset, nothing is told.
+    std::function<void()> onRowsInserted;
+    void rowsInserted(std::size_t, std::size_t) override {
+        if (onRowsInserted) {
+            onRowsInserted();
+        }
+    }
     void reloadData() override {}
     void scrollRowToVisible(std::int64_t) override {}
     void selectRow(std::size_t) override {}

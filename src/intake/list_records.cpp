@@ -2,6 +2,8 @@
 #include "intake/list_records.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "intake/intake_failure.h"
@@ -78,6 +80,56 @@ Found lookUp(const std::string& folder, std::string_view name, ListedName how) {
     return asWritten;
 }
 
+// The pending entries of one piece of a list, held as their paths' and checksums' bytes: the
+// list's folder once, and of each entry its path past the folder (or whole, when it lies
+// elsewhere) and its checksum. A record is made of each as the queue hands it out.
+class PendingEntries : public AIQueueBundle<const TWFileEntry> {
+public:
+    explicit PendingEntries(std::string folder) : folder_(std::move(folder)) {
+        if (!folder_.ends_with('/')) {
+            folder_.push_back('/');
+        }
+    }
+
+    void add(std::string_view path, std::string_view expected) {
+        const bool inFolder = path.starts_with(folder_);
+        bytes_.push_back(inFolder ? kInFolder : kElsewhere);
+        bytes_.append(inFolder ? path.substr(folder_.size()) : path);
+        starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+        bytes_.append(expected);
+        starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    }
+    std::size_t remaining() const override { return starts_.size() / 2; }
+    // Gives back the room the texts grew into beyond their bytes: held until the worker
+    // takes the entries, that would be some two thirds as much again.
+    void fit() {
+        bytes_.shrink_to_fit();
+        starts_.shrink_to_fit();
+    }
+
+    FileEntryRef takeLast() override {
+        const std::uint32_t end = starts_.back();
+        starts_.pop_back();
+        const std::uint32_t middle = starts_.back();
+        starts_.pop_back();
+        const std::uint32_t begin = starts_.empty() ? 0 : starts_.back();
+        const std::string_view all = bytes_;
+        const bool inFolder = all[begin] == kInFolder;
+        std::string path = inFolder ? folder_ : std::string();
+        path.append(all.substr(begin + 1, middle - begin - 1));
+        std::string expected(all.substr(middle, end - middle));
+        bytes_.resize(begin);
+        return TWFileEntry::make(images::pending(), std::move(path), std::move(expected), "");
+    }
+
+private:
+    static constexpr char kInFolder = 'f';
+    static constexpr char kElsewhere = 'e';
+    std::string folder_;
+    std::string bytes_;                  // each entry: its mark, its path, its checksum
+    std::vector<std::uint32_t> starts_;  // where each entry's checksum and the next entry begin
+};
+
 }  // namespace
 
 ListRecords::ListRecords(const std::string& listPath, AIQueue<const TWFileEntry>& pending,
@@ -114,30 +166,28 @@ void ListRecords::finish() {
 }
 
 void ListRecords::handOnHeld() {
-    // The pending entries are made on the threads that looked their files up; the error
-    // records here, where the system's messages are kept.
+    // The names are looked up on several threads; the pending entries go to the queue as one
+    // bundle, whose records are made only as the queue hands them out (a long list is not
+    // held as records), and the error records are made here, where the system's messages are
+    // kept.
     std::vector<Found> found(held_.size());
-    std::vector<FileEntryRef> entries(held_.size());
     const int threads = std::min<int>(
         {usableCores(), kMostLookupThreads, static_cast<int>(held_.size() / kLookupsPerThread)});
-    parallelFor(held_.size(), threads, [this, &found, &entries](std::size_t i) {
-        Held& held = held_[i];
-        if (held.nonEntryLine != 0) {
-            return;
-        }
-        found[i] = lookUp(folder_, held.name, held.how);
-        if (found[i].info.exists && held.recognized) {
-            entries[i] = TWFileEntry::make(images::pending(), std::move(found[i].path),
-                                           std::move(held.checksum), "");
+    parallelFor(held_.size(), threads, [this, &found](std::size_t i) {
+        const Held& held = held_[i];
+        if (held.nonEntryLine == 0) {
+            found[i] = lookUp(folder_, held.name, held.how);
         }
     });
+    auto pending = std::make_unique<PendingEntries>(folder_);
     for (std::size_t i = 0; i < held_.size(); ++i) {
-        if (entries[i]) {
+        const bool isEntry = held_[i].nonEntryLine == 0;
+        if (isEntry && found[i].info.exists && held_[i].recognized) {
             if (entryLines_ != nullptr) {
                 entryLines_->push_back(held_[i].entryLine);
             }
-            pending_.enqueue(std::move(entries[i]));
-        } else if (held_[i].nonEntryLine == 0) {
+            pending->add(found[i].path, held_[i].checksum);
+        } else if (isEntry) {
             takeErrorEntry(held_[i], std::move(found[i].path), found[i].info);
         } else {
             errors_.takeRecord(TWFileEntry::make(
@@ -145,6 +195,8 @@ void ListRecords::handOnHeld() {
                 "Line " + std::to_string(held_[i].nonEntryLine) + " is not a checksum entry"));
         }
     }
+    pending->fit();
+    pending_.enqueueBundle(std::move(pending));
     held_.clear();
 }
 
@@ -154,21 +206,22 @@ void ListRecords::takeErrorEntry(Held& held, std::string path, const PathInfo& i
     std::string expected =
         held.recognized ? uppercaseString(held.checksum) : std::string(sentinels::unknown);
     std::string result(exists ? std::string_view() : sentinels::missing);
-    std::string reason = exists ? std::string() : whyMissing(path, info.error);
+    std::shared_ptr<const std::string> reason = exists ? nullptr : whyMissing(path, info.error);
     errors_.takeRecord(TWFileEntry::make(images::error(), std::move(path), std::move(expected),
                                          std::move(result), std::move(reason)));
 }
 
 // Why nothing is at a listed file's path. The system's message is looked up once for a run of
-// lines that fail alike: the lookup goes through the locale's translations, which would cost
-// a long list of missing files a good part of its time.
-std::string ListRecords::whyMissing(const std::string& path, int error) {
+// lines that fail alike, and held once for all of them: the lookup goes through the locale's
+// translations, which would cost a long list of missing files a good part of its time.
+std::shared_ptr<const std::string> ListRecords::whyMissing(const std::string& path, int error) {
     if (holdsNulByte(path)) {
-        return "Name holds a NUL byte";
+        static const auto nulByte = std::make_shared<const std::string>("Name holds a NUL byte");
+        return nulByte;
     }
     if (error != lastError_) {
         lastError_ = error;
-        lastMessage_ = systemMessage(error);
+        lastMessage_ = std::make_shared<const std::string>(systemMessage(error));
     }
     return lastMessage_;
 }

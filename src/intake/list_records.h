@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +60,7 @@ private:
     };
     void handOnHeld();
     void takeErrorEntry(Held& held, std::string path, const PathInfo& info);
-    std::string whyMissing(const std::string& path, int error);
+    std::shared_ptr<const std::string> whyMissing(const std::string& path, int error);
 
     std::vector<Held> held_;
     std::size_t entries_ = 0;  // taken so far, held or handed on
@@ -70,5 +71,5 @@ private:
     RecordSink& errors_;
     std::vector<std::size_t>* entryLines_;
     int lastError_ = -1;
-    std::string lastMessage_;
+    std::shared_ptr<const std::string> lastMessage_;  // shared by the records it is given to
 };

@@ -2,13 +2,42 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
+#include <set>
+
+namespace {
+
+const std::vector<std::string>& fixedKeys() {
+    static const std::vector<std::string> list{
+        std::string(keys::status), std::string(keys::filepath), std::string(keys::expected),
+        std::string(keys::result)};
+    return list;
+}
+
+}  // namespace
+
+PropertyKey PropertyKey::named(std::string_view text) {
+    // The nodes of a set never move: a handle stays good as the set grows.
+    static std::mutex lock;
+    static std::set<std::string, std::less<>> texts;
+    const std::lock_guard<std::mutex> guard(lock);
+    auto found = texts.find(text);
+    if (found == texts.end()) {
+        found = texts.emplace(text).first;
+    }
+    return PropertyKey(&*found);
+}
 
 Properties::Properties(std::vector<PropertyValue> values, const std::vector<std::string>& keys) {
     const std::size_t n = std::min(values.size(), keys.size());
+    // Every maker gives the records' own key list, which lasts: its texts are the handles.
+    const bool lasting = &keys == &fixedKeys();
     entries_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (objectForKey(keys[i]) == nullptr) {
-            entries_.emplace_back(keys[i], std::move(values[i]));
+            entries_.emplace_back(
+                lasting ? PropertyKey::ofLasting(keys[i]) : PropertyKey::named(keys[i]),
+                std::move(values[i]));
         }
     }
 }
@@ -40,13 +69,6 @@ std::size_t fixedPosition(std::string_view key) {
     return std::size(order);
 }
 
-const std::vector<std::string>& fixedKeys() {
-    static const std::vector<std::string> list{
-        std::string(keys::status), std::string(keys::filepath), std::string(keys::expected),
-        std::string(keys::result)};
-    return list;
-}
-
 }  // namespace
 
 TWFileEntry::TWFileEntry()
@@ -54,9 +76,17 @@ TWFileEntry::TWFileEntry()
 
 FileEntryRef TWFileEntry::make(ImageName status, std::string filepath, std::string expected,
                                std::string result, std::string reason) {
+    return make(status, std::move(filepath), std::move(expected), std::move(result),
+                reason.empty() ? nullptr : std::make_shared<const std::string>(std::move(reason)));
+}
+
+FileEntryRef TWFileEntry::make(ImageName status, std::string filepath, std::string expected,
+                               std::string result, std::shared_ptr<const std::string> reason) {
     // The defaults the plain constructor would set are replaced at once: they are left out.
     auto entry = std::make_shared<TWFileEntry>(MakerTag{});
-    entry->reason_ = std::move(reason);
+    if (reason != nullptr && !reason->empty()) {
+        entry->reason_ = std::move(reason);
+    }
     // Built value by value: a braced list would copy each text once more.
     std::vector<PropertyValue> values;
     values.reserve(4);
@@ -97,6 +127,11 @@ void TWFileEntry::settleSummary() {
     constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
     summary_.expectedBytes = static_cast<std::uint32_t>(std::min(wanted.size(), most));
     summary_.resultBytes = static_cast<std::uint32_t>(std::min(got.size(), most));
+}
+
+const std::string& TWFileEntry::reason() const {
+    static const std::string none;
+    return reason_ == nullptr ? none : *reason_;
 }
 
 const std::vector<std::string>& TWFileEntry::defaultKeys() const {

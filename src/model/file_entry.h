@@ -28,6 +28,25 @@ inline constexpr std::string_view unknown = "Unknown (not recognized)";  // in "
 
 using PropertyValue = std::variant<ImageName, std::string>;
 
+// A dictionary's key: a handle to its text, held once for the whole program (as image names
+// are), so that a record's four keys cost a pointer each rather than a text each. It reads as
+// the text it stands for.
+class PropertyKey {
+public:
+    // The handle for `text`: the same handle for the same text, wherever it comes from.
+    static PropertyKey named(std::string_view text);
+    // The handle for a text that lives as long as the program (the fixed keys' list).
+    static PropertyKey ofLasting(const std::string& text) { return PropertyKey(&text); }
+
+    const std::string& text() const { return *text_; }
+    operator const std::string&() const { return *text_; }  // NOLINT(google-explicit-constructor)
+    friend bool operator==(PropertyKey key, std::string_view text) { return *key.text_ == text; }
+
+private:
+    explicit PropertyKey(const std::string* text) : text_(text) {}
+    const std::string* text_;
+};
+
 // What the counters make of one record. The first rule that applies counts it:
 // a result of "Missing" or "Unreadable", or an expected value of "Unknown (not recognized)",
 // is an error; a record whose status is the computed image was checksummed with nothing to
@@ -49,7 +68,7 @@ public:
                                       std::size_t hint = static_cast<std::size_t>(-1)) const;
     std::size_t count() const { return entries_.size(); }
 
-    using Entry = std::pair<std::string, PropertyValue>;
+    using Entry = std::pair<PropertyKey, PropertyValue>;
     std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
     std::vector<Entry>::const_iterator end() const { return entries_.end(); }
 
@@ -81,6 +100,10 @@ public:
     // named pipe", ...); it is no value of the dictionary and "" on every other record.
     static FileEntryRef make(ImageName status, std::string filepath, std::string expected,
                              std::string result, std::string reason = {});
+    // The same with a reason several records share (a run of missing files gives each the
+    // same system message): held once, not once a record. Null for none.
+    static FileEntryRef make(ImageName status, std::string filepath, std::string expected,
+                             std::string result, std::shared_ptr<const std::string> reason);
 
     // Keeps a copy of `properties`, unless it is the very dictionary this record holds.
     void setProperties(const Properties& properties);
@@ -103,7 +126,7 @@ public:
     const std::string& filepath() const { return text(keys::filepath); }
     const std::string& expected() const { return text(keys::expected); }
     const std::string& result() const { return text(keys::result); }
-    const std::string& reason() const { return reason_; }
+    const std::string& reason() const;
     // The state its values give it, and the lengths in bytes of its two checksum texts,
     // settled when the dictionary is set: the window counts, filters and measures records by
     // them without reading their texts again.
@@ -122,5 +145,5 @@ private:
     };
     Summary summary_;
     Properties properties_;
-    std::string reason_;
+    std::shared_ptr<const std::string> reason_;  // null for none: most records have none
 };

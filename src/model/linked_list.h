@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Raised by AILinkedList::insertObject for an index above the count.
 class RangeError : public std::out_of_range {
@@ -197,19 +198,71 @@ private:
     mutable std::recursive_mutex lock_;
 };
 
+// Entries handed to an AIQueue together, in a form cheaper to hold than their objects: the
+// objects are made one at a time as they are taken, from the last one back to the first.
+template <typename T>
+class AIQueueBundle {
+public:
+    virtual ~AIQueueBundle() = default;
+    // How many entries are still in it.
+    virtual std::size_t remaining() const = 0;
+    // Makes the last entry still in it, and takes it out. Only called while some remain.
+    virtual std::shared_ptr<T> takeLast() = 0;
+};
+
 // The pending queue: in at the end, out from the end, so the entry enqueued most recently
-// comes out first.
+// comes out first. A bundle enqueued stands at the end as its entries would, in its order.
+// Bundled entries are seen by enqueue, dequeue, count and dump alone: the queue is used
+// through these only.
 template <typename T>
 class AIQueue : public AILinkedList<T> {
 public:
     using ObjectRef = typename AILinkedList<T>::ObjectRef;
+    using Bundle = AIQueueBundle<T>;
 
     void enqueue(ObjectRef object) {
         std::lock_guard<std::recursive_mutex> guard(this->lock());
         this->insertObjectAtEnd(std::move(object));
     }
+    void enqueueBundle(std::unique_ptr<Bundle> bundle) {
+        std::lock_guard<std::recursive_mutex> guard(this->lock());
+        if (bundle == nullptr || bundle->remaining() == 0) {
+            return;
+        }
+        bundled_ += bundle->remaining();
+        bundles_.push_back({std::move(bundle), AILinkedList<T>::count()});
+    }
     ObjectRef dequeue() {
         std::lock_guard<std::recursive_mutex> guard(this->lock());
-        return this->removeObjectAtEnd();
+        if (bundles_.empty() || AILinkedList<T>::count() > bundles_.back().objectsBefore) {
+            return this->removeObjectAtEnd();
+        }
+        Bundle& last = *bundles_.back().bundle;
+        ObjectRef object = last.takeLast();
+        --bundled_;
+        if (last.remaining() == 0) {
+            bundles_.pop_back();
+        }
+        return object;
     }
+    // The objects and the bundled entries.
+    std::uint32_t count() const {
+        std::lock_guard<std::recursive_mutex> guard(this->lock());
+        return AILinkedList<T>::count() + static_cast<std::uint32_t>(bundled_);
+    }
+    std::size_t dump() {
+        std::lock_guard<std::recursive_mutex> guard(this->lock());
+        const std::size_t removed = AILinkedList<T>::dump() + bundled_;
+        bundles_.clear();
+        bundled_ = 0;
+        return removed;
+    }
+
+private:
+    struct Placed {
+        std::unique_ptr<Bundle> bundle;
+        std::uint32_t objectsBefore;  // the objects in the list when it was enqueued
+    };
+    std::vector<Placed> bundles_;  // in the order enqueued
+    std::size_t bundled_ = 0;      // entries in all of them
 };

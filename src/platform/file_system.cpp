@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -37,10 +39,12 @@ FileContents overTheLimit() {
     return contents;
 }
 
-// Reads an open regular file to its end, the bytes gathered as they come.
-FileContents readToEnd(int fd, std::uint64_t limit) {
+// Reads an open regular file to its end, the bytes gathered as they come, into room for the
+// size it reports (no more is held than it has: a long list is not held twice over).
+FileContents readToEnd(int fd, std::uint64_t limit, std::uint64_t reportedSize) {
     FileContents contents;
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min(reportedSize, limit)));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -184,7 +188,8 @@ FileContents readWholeFile(const std::string& path, std::uint64_t limit) {
         return failedRead(whatIsThere(info.st_mode));
     }
     try {
-        return readToEnd(fd.get(), limit);
+        return readToEnd(fd.get(), limit,
+                         static_cast<std::uint64_t>(std::max<off_t>(info.st_size, 0)));
     } catch (const std::bad_alloc&) {
         return failedRead(systemMessage(ENOMEM));
     }

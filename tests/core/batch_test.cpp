@@ -253,6 +253,54 @@ TEST(Batch, SaveWritesAListThatVerifiesAndReportsAFailedWrite) {
     EXPECT_TRUE(holds(failed.err, "could not save")) << failed.err;
 }
 
+// A list longer than the records the batch mode holds before it lets the written ones go:
+// every record is still written once, in the order a short list gives them (the missing ones
+// while the list is read, the others newest first), and the counts take in those let go; with
+// --save it keeps them all, and the saved list holds every file.
+TEST(Batch, AListOfManyEntriesGivesEveryRecordAndItsCountsWhetherSavedOrNot) {
+    TempDir dir;
+    constexpr int kLines = 70000;  // beyond the 65,536 records held
+    constexpr int kEvery = 1000;   // one line in this many names a file that exists
+    std::string list;
+    std::string missingRecords;
+    std::vector<std::string> presentRecords;
+    int verified = 0;
+    for (int line = 0; line < kLines; ++line) {
+        if (line % kEvery != 0) {
+            const std::string name = "gone-" + std::to_string(line);
+            list += name + " 12345678\n";
+            missingRecords += "error\t12345678\tMissing\t" + dir / name + "\n";
+            continue;
+        }
+        const std::string name = "file-" + std::to_string(line);
+        const std::string path = dir.write(name, name);
+        const std::string crc = checksumOf(ChecksumAlgorithm::CRC32, name);
+        const bool matches = (line / kEvery) % 2 == 0;
+        verified += matches ? 1 : 0;
+        const std::string expected = matches ? crc : std::string("00000000");
+        list += name + " " + expected + "\n";
+        presentRecords.push_back((matches ? "verified\t" : "failed\t") + expected + "\t" + crc +
+                                 "\t" + path + "\n");
+    }
+    dir.write("many.sfv", list);
+    std::string records = missingRecords;
+    for (auto present = presentRecords.rbegin(); present != presentRecords.rend(); ++present) {
+        records += *present;
+    }
+    const int present = kLines / kEvery;
+    const int failed = present - verified;
+    const std::string counts = countsLine(kLines, 0, verified, failed, kLines - present);
+
+    Outcome plain = tallwick({"--batch", "many.sfv"}, dir.path());
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_TRUE(plain.out == records + counts) << plain.out.substr(plain.out.size() - 300);
+
+    Outcome saved = tallwick({"--batch", "--save", "again.sfv", "many.sfv"}, dir.path());
+    EXPECT_TRUE(saved.out == records + counts) << saved.out.substr(saved.out.size() - 300);
+    Outcome again = tallwick({"--batch", "again.sfv"}, dir.path());
+    EXPECT_TRUE(again.out.ends_with(countsLine(present, 0, present, 0, 0))) << again.out;
+}
+
 TEST(Batch, SaveChoosesTheListsFormatAndAlgorithmByItsExtension) {
     TempDir dir;
     dir.write("one", "1");

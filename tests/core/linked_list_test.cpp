@@ -82,6 +82,52 @@ TEST(Queue, DequeuesTheNewestEntryFirst) {
     EXPECT_EQ(dequeueAll(queue), (std::vector<std::string>{"C", "A"}));
 }
 
+// Texts handed to the queue together, made one by one as they are taken.
+class Texts : public AIQueueBundle<Text> {
+public:
+    explicit Texts(std::vector<std::string> texts) : texts_(std::move(texts)) {}
+    std::size_t remaining() const override { return texts_.size(); }
+    Ref takeLast() override {
+        Ref last = std::make_shared<Text>(texts_.back());
+        texts_.pop_back();
+        return last;
+    }
+
+private:
+    std::vector<std::string> texts_;
+};
+
+std::unique_ptr<Texts> bundle(std::vector<std::string> texts) {
+    return std::make_unique<Texts>(std::move(texts));
+}
+
+// A bundle stands where its entries would have stood had they been enqueued one by one, and
+// is counted and dumped as they would have been.
+TEST(Queue, BundledEntriesComeOutAsIfEnqueuedOneByOne) {
+    Queue queue;
+    queue.enqueue(item("A"));
+    queue.enqueueBundle(bundle({"B", "C"}));
+    queue.enqueueBundle(bundle({}));
+    queue.enqueue(item("D"));
+    queue.enqueueBundle(bundle({"E"}));
+    queue.enqueueBundle(bundle({"F", "G"}));
+    EXPECT_EQ(queue.count(), 7U);
+    EXPECT_EQ(*queue.dequeue(), "G");
+    queue.enqueue(item("H"));
+    EXPECT_EQ(queue.count(), 7U);
+    EXPECT_EQ(dequeueAll(queue), (std::vector<std::string>{"H", "F", "E", "D", "C", "B", "A"}));
+    EXPECT_EQ(queue.count(), 0U);
+
+    queue.enqueueBundle(bundle({"A", "B"}));
+    queue.enqueue(item("C"));
+    queue.enqueueBundle(bundle({"D"}));
+    EXPECT_EQ(queue.dump(), 4U);
+    EXPECT_EQ(queue.count(), 0U);
+    EXPECT_EQ(queue.dequeue(), nullptr);
+    queue.enqueue(item("E"));
+    EXPECT_EQ(dequeueAll(queue), (std::vector<std::string>{"E"}));
+}
+
 TEST(LinkedList, InsertionsAndRemovalsKeepTheLinksInAgreement) {
     List list;
     list.insertObject(item("A"), 0);  // empty list: both front and back
