@@ -317,23 +317,40 @@ Qt::DropActions FileTableModel::supportedDropActions() const {
     return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 }
 
-void FileTableModel::appendRows(std::size_t count) {
-    if (controller_ == nullptr || count == 0) {
+void FileTableModel::takeIn(std::size_t end) {
+    if (controller_ == nullptr) {
         return;
     }
-    const std::size_t end = std::min(states_.size() + count, controller_->records.size());
-    shareFolders(states_.size(), end);
-    std::vector<std::size_t> kept;
     const RecordList& records = controller_->records;
+    end = std::min(end, records.size());
+    if (end <= states_.size()) {
+        return;
+    }
+    states_.reserve(end);
     for (std::size_t record = states_.size(); record < end; ++record) {
         records.prefetch(record + RecordList::kPrefetchDistance);
         const RecordState state = classify(*records[record]);
         states_.push_back(state);
         counts_.add(state);
-        if (filter_.keeps(*records[record], state)) {
+    }
+    emit countsChanged();
+}
+
+void FileTableModel::appendRows(std::size_t count) {
+    if (controller_ == nullptr || count == 0) {
+        return;
+    }
+    const std::size_t end = std::min(shownEnd_ + count, controller_->records.size());
+    takeIn(end);
+    shareFolders(shownEnd_, end);
+    std::vector<std::size_t> kept;
+    const RecordList& records = controller_->records;
+    for (std::size_t record = shownEnd_; record < end; ++record) {
+        if (filter_.keeps(*records[record], states_[record])) {
             kept.push_back(record);
         }
     }
+    shownEnd_ = end;
     if (!kept.empty()) {
         const int first = rowCount();
         beginInsertRows(QModelIndex(), first, first + static_cast<int>(kept.size()) - 1);
@@ -386,17 +403,18 @@ void FileTableModel::rebuild() {
         states_.push_back(classify(*controller_->records[record]));
         counts_.add(states_.back());
     }
+    shownEnd_ = records;
     keepFiltered();
 }
 
 void FileTableModel::keepFiltered() {
     visible_.clear();
     if (filter_.showsEveryRow()) {
-        visible_.resize(states_.size());
+        visible_.resize(shownEnd_);
         std::iota(visible_.begin(), visible_.end(), std::size_t{0});
         return;
     }
-    for (std::size_t record = 0; record < states_.size(); ++record) {
+    for (std::size_t record = 0; record < shownEnd_; ++record) {
         if (filter_.keeps(*controller_->records[record], states_[record])) {
             visible_.push_back(record);
         }

@@ -65,10 +65,14 @@ public:
     // The rows shown: the records `filter` keeps.
     void setFilter(const RowFilter& filter);
     const RowFilter& filter() const { return filter_; }
-    // The records taken in (shown or hidden), and their counts by state: the same figures as
-    // the window's counters once the display has caught up.
-    std::size_t recordCount() const { return states_.size(); }
+    // The records whose rows are settled (shown, or hidden by the filter).
+    std::size_t recordCount() const { return shownEnd_; }
+    // The counts by state of every record taken in, those whose rows still wait included:
+    // the same figures as the window's counters in the same frame.
     const Counts& counts() const { return counts_; }
+    // Classifies and counts the records up to `end` that are not yet, without showing their
+    // rows (appendRows does, a lot at a time).
+    void takeIn(std::size_t end);
     // The state of a record taken in.
     RecordState recordState(std::size_t record) const { return states_[record]; }
     // The record that `row` shows, and the row that shows `record` (-1 while it is hidden).
@@ -115,6 +119,7 @@ private:
     const TWTallwick* controller_ = nullptr;
     RowFilter filter_;
     std::vector<RecordState> states_;   // of each record taken in
+    std::size_t shownEnd_ = 0;          // the records before it have their rows settled
     std::vector<std::size_t> visible_;  // the records shown, ascending
     Counts counts_;
     SharedFolder sharedFolder_;

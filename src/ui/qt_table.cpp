@@ -56,6 +56,9 @@ void QtTable::showWaitingRows() {
     FrameBudget& frame = FrameBudget::ofMainLoop();
     const FrameBudget::Clock::duration share = frame.timeLeft();
     const auto began = FrameBudget::Clock::now();
+    // Every row that came is counted at once, so that the filter row's counts say what the
+    // counters say; their rows follow as the frame's share allows.
+    model_->takeIn(model_->recordCount() + waitingRows_);
     bool first = true;
     while (waitingRows_ > 0 && (first || FrameBudget::Clock::now() - began < share)) {
         first = false;

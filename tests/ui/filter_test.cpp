@@ -186,6 +186,37 @@ private slots:
         QCOMPARE(app.counter("textField_fileCount"), QStringLiteral("8"));
     }
 
+    // While rows still wait to be shown, a lot at a time, the filter row's counts already say
+    // what the counters say: after each frame, for arrivals of every size.
+    void countsAgreeWithTheCountersAfterEveryFrame() {
+        App app;
+        app.window.show();
+        std::size_t appended = 0;
+        for (const std::size_t arriving : {std::size_t{1}, std::size_t{127}, std::size_t{129},
+                                           std::size_t{5000}, std::size_t{150000}}) {
+            for (std::size_t i = 0; i < arriving; ++i, ++appended) {
+                const bool failed = appended % 7 == 0;
+                app.tallwick->appendRecord(TWFileEntry::make(
+                    images::ok(), "/agree/f" + std::to_string(appended), "A", failed ? "B" : "A"));
+            }
+            app.tallwick->updateUI();
+            app.window.refreshDisplay();  // one frame
+            for (const auto& [toggle, counter] :
+                 {std::pair{"button_filterAll", "textField_fileCount"},
+                  std::pair{"button_filterFailed", "textField_failedCount"},
+                  std::pair{"button_filterVerified", "textField_verifiedCount"}}) {
+                QVERIFY2(app.find<QToolButton>(toggle)->text().endsWith(" (" +
+                                                                        app.counter(counter) + ")"),
+                         qPrintable(QString::number(arriving) + ": " +
+                                    app.find<QToolButton>(toggle)->text() + " / " +
+                                    app.counter(counter)));
+            }
+            QCOMPARE(app.counter("textField_fileCount"), QString::number(appended));
+        }
+        // The last arrival is too large for one frame: its rows were still on their way.
+        QVERIFY(app.window.tableModel()->rowCount() < static_cast<int>(appended));
+    }
+
     // Each toggle's count is the counter's figure as records arrive, also while the filter
     // hides them, and after a removal; its spoken name says it.
     void countsFollowTheRecordsAsTheCountersDo() {
