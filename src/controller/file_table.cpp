@@ -100,7 +100,7 @@ std::vector<std::string> fileColumnKeys(const RecordList& records) {
 void TWTallwick::sortWithDescriptor(const std::string& key, bool ascending) {
     catchUpWithWorker();
     if (key == keys::filepath) {
-        records.sortByKeys(fileColumnKeys(records), ascending);
+        records.reorder(rowsOrderedByKey(fileColumnKeys(records), ascending));
         updateUI();
         return;
     }

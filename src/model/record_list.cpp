@@ -35,23 +35,6 @@ void RecordList::insertRows(const std::vector<std::pair<std::size_t, FileEntryRe
     ++revision_;
 }
 
-void RecordList::sortByKeys(const std::vector<std::string>& keys, bool ascending) {
-    std::vector<std::size_t> order(records_.size());
-    for (std::size_t row = 0; row < order.size(); ++row) {
-        order[row] = row;
-    }
-    std::stable_sort(order.begin(), order.end(), [&keys, ascending](std::size_t a, std::size_t b) {
-        return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
-    });
-    std::vector<FileEntryRef> sorted;
-    sorted.reserve(records_.size());
-    for (const std::size_t row : order) {
-        sorted.push_back(std::move(records_[row]));
-    }
-    records_ = std::move(sorted);
-    ++revision_;
-}
-
 void RecordList::sort(const std::function<bool(const TWFileEntry&, const TWFileEntry&)>& before) {
     std::stable_sort(
         records_.begin(), records_.end(),

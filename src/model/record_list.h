@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,18 @@
 // The finished list: records in the order of the table's rows. Changed on the main thread only.
 // Appending is the common change; every other change (removal, sort, clearing) moves the
 // list to a new revision, so whoever keeps figures about the list knows to start afresh.
+// The rows [0, keys.size()) stably ordered by their keys, `keys[row]` made once per row, in
+// ascending order or its reverse: an order for RecordList::reorder.
+template <typename Key>
+std::vector<std::size_t> rowsOrderedByKey(const std::vector<Key>& keys, bool ascending) {
+    std::vector<std::size_t> rows(keys.size());
+    std::iota(rows.begin(), rows.end(), std::size_t{0});
+    std::stable_sort(rows.begin(), rows.end(), [&keys, ascending](std::size_t a, std::size_t b) {
+        return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
+    });
+    return rows;
+}
+
 class RecordList {
 public:
     std::size_t size() const { return records_.size(); }
@@ -43,9 +57,6 @@ public:
     void insertRows(const std::vector<std::pair<std::size_t, FileEntryRef>>& placed);
     // Stable sort with `before` as the order.
     void sort(const std::function<bool(const TWFileEntry&, const TWFileEntry&)>& before);
-    // Stable sort by a key made once per record (`keys[row]` is the key of row `row`), compared
-    // as strings, in ascending order or its reverse.
-    void sortByKeys(const std::vector<std::string>& keys, bool ascending);
     // Puts the rows in the order `order` gives: row order[i] comes i-th. Anything but a
     // permutation of the rows leaves the list as it is.
     void reorder(const std::vector<std::size_t>& order);

@@ -238,21 +238,6 @@ QVariant FileTableModel::addedCellData(std::size_t row, int column, int role) co
     }
 }
 
-namespace {
-
-// The rows [0, keys.size()) stably ordered by their keys.
-template <typename Key>
-std::vector<std::size_t> rowsByKey(const std::vector<Key>& keys, bool ascending) {
-    std::vector<std::size_t> rows(keys.size());
-    std::iota(rows.begin(), rows.end(), std::size_t{0});
-    std::stable_sort(rows.begin(), rows.end(), [&keys, ascending](std::size_t a, std::size_t b) {
-        return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
-    });
-    return rows;
-}
-
-}  // namespace
-
 std::vector<std::size_t> FileTableModel::orderOf(const RecordList& records, int column,
                                                  bool ascending) const {
     if (column == columns::folder) {
@@ -262,7 +247,7 @@ std::vector<std::size_t> FileTableModel::orderOf(const RecordList& records, int 
         for (const FileEntryRef& record : records) {
             folders.push_back(folderOfPath(record->filepath()));
         }
-        return rowsByKey(folders, ascending);
+        return rowsOrderedByKey(folders, ascending);
     }
     if (column == columns::algorithm) {
         std::vector<int> ranks;
@@ -270,7 +255,7 @@ std::vector<std::size_t> FileTableModel::orderOf(const RecordList& records, int 
         for (const FileEntryRef& record : records) {
             ranks.push_back(algorithmRank(*record));
         }
-        return rowsByKey(ranks, ascending);
+        return rowsOrderedByKey(ranks, ascending);
     }
     // A file that is not there comes before any that is.
     std::vector<std::pair<bool, std::int64_t>> facts;
@@ -281,7 +266,7 @@ std::vector<std::size_t> FileTableModel::orderOf(const RecordList& records, int 
                                             ? static_cast<std::int64_t>(file.size)
                                             : file.modifiedMs);
     }
-    return rowsByKey(facts, ascending);
+    return rowsOrderedByKey(facts, ascending);
 }
 
 QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
