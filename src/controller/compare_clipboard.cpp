@@ -2,6 +2,7 @@
 // or a mail, in place of a list.
 #include <algorithm>
 
+#include "controller/checksum_verdict.h"
 #include "controller/tallwick.h"
 #include "intake/clipboard_checksum.h"
 #include "platform/file_system.h"
@@ -71,23 +72,22 @@ bool hasListReference(const TWFileEntry& record) {
 
 // The message sheet's title and text for the record a comparison gave.
 std::pair<std::string, std::string> comparedSheet(const TWFileEntry& record) {
-    const std::string algorithm(algorithmName(algorithmForChecksum(record.expected())));
+    const ChecksumVerdict verdict = verdictOf(record);
     const std::string name = lastPathComponent(record.filepath());
-    const std::string expected = "Expected (from the clipboard): " + record.expected();
-    switch (record.state()) {
-        case RecordState::verified:
-            return {"The file matches the " + algorithm + " checksum from the clipboard",
-                    name + "\n" + expected + "\nComputed: " + record.result()};
-        case RecordState::failed:
-            return {"The file does not match the " + algorithm + " checksum from the clipboard",
-                    name + "\n" + expected + "\nComputed: " + record.result()};
-        case RecordState::error:
-        case RecordState::computed:  // never: a compared record has the clipboard's value
+    const std::string expected = "Expected (from the clipboard): " + verdict.expected;
+    const std::string what = verdict.algorithm + " checksum from the clipboard";
+    switch (verdict.kind) {
+        case ChecksumVerdict::Kind::matches:
+            return {"The file matches the " + what,
+                    name + "\n" + expected + "\nComputed: " + verdict.computed};
+        case ChecksumVerdict::Kind::doesNotMatch:
+            return {"The file does not match the " + what,
+                    name + "\n" + expected + "\nComputed: " + verdict.computed};
+        case ChecksumVerdict::Kind::notChecked:
             break;
     }
-    return {"The file could not be compared with the " + algorithm + " checksum from the clipboard",
-            name + ": " + (record.reason().empty() ? record.result() : record.reason()) + "\n" +
-                expected};
+    return {"The file could not be compared with the " + what,
+            name + ": " + verdict.reason + "\n" + expected};
 }
 
 }  // namespace

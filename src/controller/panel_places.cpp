@@ -15,13 +15,8 @@ std::string listExtensionOf(const RecordList& records) {
         if (result.empty() || result == sentinels::missing || result == sentinels::unreadable) {
             continue;
         }
-        const ChecksumAlgorithm algorithm = algorithmForChecksum(result);
-        for (const SaveFormatInfo& info : saveFormats()) {
-            if (info.algorithm == algorithm) {
-                return std::string(info.extension);
-            }
-        }
-        break;
+        return std::string(
+            saveFormatInfo(saveFormatForAlgorithm(algorithmForChecksum(result))).extension);
     }
     return std::string(saveFormatInfo(SaveFormat::sfv).extension);
 }

@@ -59,6 +59,15 @@ const SaveFormatInfo& saveFormatInfo(SaveFormat format) {
     return kSaveFormats.at(static_cast<std::size_t>(format));
 }
 
+SaveFormat saveFormatForAlgorithm(ChecksumAlgorithm algorithm) {
+    for (const SaveFormatInfo& info : kSaveFormats) {
+        if (info.algorithm == algorithm) {
+            return info.format;
+        }
+    }
+    return SaveFormat::sfv;
+}
+
 std::optional<SaveFormat> saveFormatOfPath(std::string_view path) {
     const std::string extension = lowercaseString(pathExtension(path));
     for (const SaveFormatInfo& info : kSaveFormats) {

@@ -37,6 +37,8 @@ struct SaveFormatInfo {
 };
 const std::array<SaveFormatInfo, 5>& saveFormats();
 const SaveFormatInfo& saveFormatInfo(SaveFormat format);
+// The list the tools of `algorithm` write: its coreutils list, or SFV for CRC-32.
+SaveFormat saveFormatForAlgorithm(ChecksumAlgorithm algorithm);
 
 // The format a saved list's extension names, in any letter case; none for another one.
 std::optional<SaveFormat> saveFormatOfPath(std::string_view path);

@@ -34,13 +34,7 @@ bool hasChecksum(const TWFileEntry& record) {
 // The list a tool of the record's kind reads: the coreutils list of its algorithm, or SFV for
 // a CRC-32, which no coreutils tool makes.
 SaveFormat copyFormatOf(const TWFileEntry& record) {
-    const ChecksumAlgorithm algorithm = algorithmForChecksum(record.result());
-    for (const SaveFormatInfo& info : saveFormats()) {
-        if (info.algorithm == algorithm) {
-            return info.format;
-        }
-    }
-    return SaveFormat::sfv;
+    return saveFormatForAlgorithm(algorithmForChecksum(record.result()));
 }
 
 // Adds a list's lines to `lines`, one line break between: an SFV list's without the comment
